@@ -4,7 +4,7 @@ VV_BUILD_PACKAGES=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libsqlite3-dev libzip-dev zipcmp zipmerge ziptool
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core ccache
 )
 VV_TEST_PACKAGES=(
     libreoffice-writer-nogui poppler-utils fonts-liberation2
