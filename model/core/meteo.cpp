@@ -59,13 +59,19 @@ MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName, MeteoF
     file.hours.reserve(lines.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const auto line = text::trim(lines[n]);
+        const bool columnLine = headerFields(line, fields);
+        const bool headerText = !haveHeader && !columnLine;
+        if (headerText) {
+            file.header.emplace_back(lines[n]);
+        }
+        if ((headerText || (!line.empty() && line.front() == '#')) &&
+            line.find("SYNTHETISCH") != std::string_view::npos) {
+            file.synthetic = true;
+        }
         if (line.empty()) {
             continue;
         }
-        if (line.front() == '#' && line.find("SYNTHETISCH") != std::string_view::npos) {
-            file.synthetic = true;
-        }
-        if (headerFields(line, fields)) {
+        if (columnLine) {
             index.fill(-1);
             for (std::size_t f = 0; f < fields.size(); ++f) {
                 for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -187,6 +193,7 @@ MeteoSeries buildSeries(const MeteoFile& file, const Period& period) {
         if (raw != nullptr && raw->t != kMissing) {
             lastT = raw->t / 10.0;
         }
+        const bool cloudMissing = raw != nullptr && raw->n == kMissing;
         if (raw != nullptr && raw->n != kMissing) {
             lastN = std::min(raw->n, 8);
         }
@@ -198,6 +205,9 @@ MeteoSeries buildSeries(const MeteoFile& file, const Period& period) {
         }
         m.valid = true;
         ++series.validCount;
+        if (cloudMissing) {
+            ++series.missingCloudCount;
+        }
         m.calm = raw->fh == 0 || raw->dd == 0;
         m.variable = !m.calm && raw->dd == 990;
         if (m.calm) {

@@ -1,7 +1,9 @@
 #pragma once
-// Hourly station data in the weather service's "uurgegevens" layout: comment lines start with
-// "#", the comment line starting with "# STN," names the columns, every other non-empty line is
-// one hour with comma-separated, blank-padded fields; an empty field is missing.
+// Hourly station data in the weather service's "uurgegevens" layout: every line up to the column
+// line "# STN,..." is header text, whether or not it starts with "#" (the service's decade
+// downloads begin with free text); the column line names the columns; after it, lines starting
+// with "#" are comments and every other non-empty line is one hour with comma-separated,
+// blank-padded fields; an empty field is missing.
 
 #include <cstdint>
 #include <string>
@@ -24,15 +26,16 @@ struct RawHour {
 };
 
 struct MeteoFile {
-    std::vector<RawHour> hours;  // in file order
-    bool synthetic = false;      // a comment line contains "SYNTHETISCH"
+    std::vector<std::string> header;  // the lines before the column line, without line ends
+    std::vector<RawHour> hours;       // in file order
+    bool synthetic = false;           // a header or comment line contains "SYNTHETISCH"
 };
 
 enum class MeteoStatus { kOk, kNoHeader, kMalformed };
 
 // Parses the text of a file. A line with a field that is not a whole number, too few fields or an
-// impossible date or hour is malformed and named in the log. Lines before the column header that
-// are not comments are taken as the file's preamble (the service's own downloads have one).
+// impossible date or hour is malformed and named in the log. The lines before the column line are
+// kept as the file's header text.
 [[nodiscard]] MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName,
                                      MeteoFile& file, RunLog& log);
 
@@ -65,6 +68,7 @@ struct MeteoSeries {
     bool synthetic = false;
     int64_t validCount = 0, calmCount = 0, variableCount = 0, invalidCount = 0;
     int64_t duplicateCount = 0;
+    int64_t missingCloudCount = 0;  // valid hours whose N was missing and carried over
 };
 
 // Lays the file's hours on the period and fills the gaps: an hour that is absent or lacks DD or

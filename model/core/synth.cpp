@@ -131,9 +131,22 @@ std::string synthesize(int32_t station) {
     return out;
 }
 
-std::string importHours(const MeteoFile& file, ImportReport& report) {
+bool fileSpan(const MeteoFile& file, Period& span) {
+    if (file.hours.empty()) {
+        return false;
+    }
+    auto [firstIt, lastIt] =
+        std::minmax_element(file.hours.begin(), file.hours.end(), [](const auto& a, const auto& b) {
+            return a.date != b.date ? a.date < b.date : a.hh < b.hh;
+        });
+    span =
+        Period{firstIt->date / 10000, firstIt->date / 100 % 100, firstIt->date % 100, firstIt->hh,
+               lastIt->date / 10000,  lastIt->date / 100 % 100,  lastIt->date % 100,  lastIt->hh};
+    return true;
+}
+
+std::string importHours(const MeteoFile& file, const Period& period, ImportReport& report) {
     report = ImportReport{};
-    const Period period{1995, 1, 1, 1, 1999, 12, 31, 24};
     std::vector<const RawHour*> slot(static_cast<std::size_t>(period.hourCount()), nullptr);
     int32_t station = kMissing;
     for (const auto& h : file.hours) {
@@ -146,7 +159,12 @@ std::string importHours(const MeteoFile& file, ImportReport& report) {
         }
     }
     std::string out;
-    out += "# Uurgegevens 1995-1999 van station " + stationName(station) +
+    for (const auto& line : file.header) {
+        out += line;
+        out += "\r\n";
+    }
+    out += "# Uurgegevens " + std::to_string(period.firstYear) + "-" +
+           std::to_string(period.lastYear) + " van station " + stationName(station) +
            ", overgenomen door zivirare-meteo import\r\n";
     if (file.synthetic) {
         // A copy of generated data stays marked, so that no report passes it off as measured.
@@ -169,16 +187,10 @@ std::string importHours(const MeteoFile& file, ImportReport& report) {
 }
 
 std::string statistics(const MeteoFile& file, double z0) {
-    if (file.hours.empty()) {
+    Period period{};
+    if (!fileSpan(file, period)) {
         return "Geen uren in het bestand.\n";
     }
-    auto [firstIt, lastIt] =
-        std::minmax_element(file.hours.begin(), file.hours.end(), [](const auto& a, const auto& b) {
-            return a.date != b.date ? a.date < b.date : a.hh < b.hh;
-        });
-    const Period period{
-        firstIt->date / 10000, firstIt->date / 100 % 100, firstIt->date % 100, firstIt->hh,
-        lastIt->date / 10000,  lastIt->date / 100 % 100,  lastIt->date % 100,  lastIt->hh};
     const MeteoSeries series = buildSeries(file, period);
     const auto states = hourStates(series, z0);
     std::array<int64_t, 12> sectors{};
@@ -204,6 +216,8 @@ std::string statistics(const MeteoFile& file, double z0) {
     out += "Uren: " + std::to_string(series.hours.size()) + ", geldig " +
            std::to_string(series.validCount) + ", ongeldig " + std::to_string(series.invalidCount) +
            "\n";
+    out += "Bewolking (N) ontbrekend, aangevuld met de vorige waarde: " +
+           std::to_string(series.missingCloudCount) + " uren\n";
     out += "Windstil: " + pct(static_cast<double>(series.calmCount)) +
            ", veranderlijk: " + pct(static_cast<double>(series.variableCount)) + "\n";
     out += "Gemiddelde wind: " + text::formatFixed(windSum / valid, 2) + " m/s\n";

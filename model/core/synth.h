@@ -21,13 +21,18 @@ namespace zivirare {
 [[nodiscard]] std::string columnHeaderLine();
 
 struct ImportReport {
-    int64_t copied = 0;      // hours of 1995-1999 written
-    int64_t absent = 0;      // hours of 1995-1999 not in the file
+    int64_t copied = 0;      // hours of the period written
+    int64_t absent = 0;      // hours of the period not in the file
     int64_t incomplete = 0;  // hours written without DD or FH
 };
 
-// The hours of 1995-1999 of a file of the service, in the layout above.
-[[nodiscard]] std::string importHours(const MeteoFile& file, ImportReport& report);
+// The span of hours in a file, first to last hour by date; false when it holds none.
+[[nodiscard]] bool fileSpan(const MeteoFile& file, Period& span);
+
+// The hours of the period from a file of the service, in the layout above, after the file's own
+// header text (the service's source and licence lines travel with its data).
+[[nodiscard]] std::string importHours(const MeteoFile& file, const Period& period,
+                                      ImportReport& report);
 
 // Wind rose of 12 sectors, share of calm hours, mean wind and the share of each stability class
 // (for roughness z0), over the span of hours in the file, as text for a person.

@@ -1,6 +1,7 @@
 // zivirare-meteo: synthetic weather files, import of the weather service's hourly files, and a
 // summary of a weather file.
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,12 +18,14 @@ using namespace zivirare;
 
 constexpr const char* kHelp =
     "Gebruik: zivirare-meteo synth --station 370|240 --out BESTAND\n"
-    "         zivirare-meteo import BESTAND --out BESTAND\n"
+    "         zivirare-meteo import BESTAND --out BESTAND [--van JJJJ --tot JJJJ]\n"
     "         zivirare-meteo stats BESTAND [--ruwheid Z0]\n"
     "\n"
     "synth   schrijft vijf jaar (1995-1999) synthetische uurgegevens in de indeling van de\n"
     "        uurgegevens van het KNMI, gemarkeerd als SYNTHETISCH; steeds dezelfde bytes.\n"
-    "import  neemt de uren van 1995-1999 over uit een bestand met uurgegevens en meldt de gaten.\n"
+    "import  neemt de uren over uit een bestand met uurgegevens, met de kopregels van het\n"
+    "        bestand, en meldt de gaten; --van en --tot begrenzen de jaren (standaard: elk uur\n"
+    "        van het eerste tot het laatste uur in het bestand).\n"
     "stats   toont de windroos (12 sectoren), het aandeel windstille uren, de gemiddelde wind en\n"
     "        het aandeel van elke stabiliteitsklasse (ruwheid standaard 0.1 m).\n";
 
@@ -85,12 +88,44 @@ int main(int argc, char** argv) {
         if (files.size() != 1 || !out) {
             return usage("import vraagt BESTAND en --out BESTAND");
         }
+        const auto vanText = args.value("--van");
+        const auto totText = args.value("--tot");
+        const auto year = [](const std::optional<std::string>& t) -> std::optional<int> {
+            const auto v = tools::number(t);
+            if (!v || *v != std::floor(*v) || *v < 1800 || *v > 2200) {
+                return std::nullopt;
+            }
+            return static_cast<int>(*v);
+        };
+        const auto van = year(vanText);
+        const auto tot = year(totText);
+        if ((vanText && !van) || (totText && !tot)) {
+            return usage("--van en --tot vragen een jaartal (JJJJ)");
+        }
         MeteoFile file;
         if (!readWeather(files.front(), file)) {
             return 1;
         }
+        Period period{};
+        if (!fileSpan(file, period) && (!van || !tot)) {
+            std::cerr << "zivirare-meteo: " << files.front() << " bevat geen uren\n";
+            return 1;
+        }
+        if (van) {
+            period.firstYear = *van;
+            period.firstMonth = period.firstDay = period.firstHour = 1;
+        }
+        if (tot) {
+            period.lastYear = *tot;
+            period.lastMonth = 12;
+            period.lastDay = 31;
+            period.lastHour = 24;
+        }
+        if (period.hourCount() == 0) {
+            return usage("lege periode: --van ligt na --tot of na het laatste uur in het bestand");
+        }
         ImportReport report;
-        const std::string bytes = importHours(file, report);
+        const std::string bytes = importHours(file, period, report);
         if (!writeOut(*out, bytes)) {
             return 1;
         }

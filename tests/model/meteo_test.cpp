@@ -58,7 +58,8 @@ TEST(Meteo, GapsAndCarriedValues) {
     EXPECT_EQ(s.hours[2].dayOfYear, 1);
     EXPECT_EQ(s.hours[2].hh, 1);
     EXPECT_EQ(s.validCount, 3);
-    EXPECT_EQ(s.invalidCount, 3);  // hour 1 absent, hour 2 without DD, hour 4 without FH
+    EXPECT_EQ(s.invalidCount, 3);       // hour 1 absent, hour 2 without DD, hour 4 without FH
+    EXPECT_EQ(s.missingCloudCount, 1);  // the first hour
     EXPECT_FALSE(s.hours[2].valid);
     EXPECT_FALSE(s.hours[3].valid);
     EXPECT_FALSE(s.hours[5].valid);
@@ -90,6 +91,69 @@ TEST(Meteo, ServiceDownloadWithPreambleAndColumnsInAnotherOrder) {
     EXPECT_EQ(file.hours[0].n, 8);
     EXPECT_FALSE(file.synthetic);
     ASSERT_EQ(parseMeteo("# SYNTHETISCH\n" + bytes, "s.dat", file, log), MeteoStatus::kOk);
+    EXPECT_TRUE(file.synthetic);
+}
+
+// Lines of a file split at CR LF, without the line ends.
+std::vector<std::string> crlfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const auto end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The service's own decade download as shipped: its 31 lines of free text (no "#"), the column
+// line, the first hours, and three hours of November 2015 of which the last two lack N.
+TEST(Meteo, ServiceDecadeFileHeaderAndHours) {
+    const auto real = crlfLines(
+        model_test::readFile(std::string(ZIVIRARE_BUILT_DATA) + "/uurgeg_370_2011-2020.txt"));
+    ASSERT_GT(real.size(), 42830u);
+    std::vector<std::string> lines(real.begin(), real.begin() + 36);  // header, blank, 3 hours
+    lines.insert(lines.end(), real.begin() + 42826, real.begin() + 42829);
+    ASSERT_EQ(lines[31].substr(0, 20), "# STN,YYYYMMDD,   HH");
+    ASSERT_EQ(lines[36].substr(0, 21), "  370,20151119,    2,");
+
+    RunLog log;
+    MeteoFile file;
+    ASSERT_EQ(parseMeteo(crlf(lines), "uurgeg_370_2011-2020.txt", file, log), MeteoStatus::kOk);
+    ASSERT_EQ(file.header.size(), 31u);
+    EXPECT_EQ(file.header.front(), "BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)");
+    EXPECT_EQ(file.header[6].substr(0, 11), "YYYYMMDD  =");
+    EXPECT_EQ(file.header.back(), "");
+    EXPECT_FALSE(file.synthetic);
+    ASSERT_EQ(file.hours.size(), 6u);
+    const RawHour& first = file.hours[0];
+    EXPECT_EQ(first.stn, 370);
+    EXPECT_EQ(first.date, 20110101);
+    EXPECT_EQ(first.hh, 1);
+    EXPECT_EQ(first.dd, 230);
+    EXPECT_EQ(first.fh, 30);
+    EXPECT_EQ(first.t, 13);
+    EXPECT_EQ(first.n, 9);
+    EXPECT_EQ(first.q, 0);
+    EXPECT_EQ(file.hours[4].n, kMissing);
+    EXPECT_EQ(file.hours[5].n, kMissing);
+
+    const auto s = buildSeries(file, Period{2015, 11, 19, 2, 2015, 11, 19, 4});
+    EXPECT_EQ(s.validCount, 3);
+    EXPECT_EQ(s.missingCloudCount, 2);
+    EXPECT_EQ(s.hours[0].cloud, 8.0);
+    EXPECT_EQ(s.hours[1].cloud, 8.0);  // carried over from the hour before
+    EXPECT_EQ(s.hours[2].cloud, 8.0);
+    EXPECT_EQ(s.hours[1].u10, 9.0);
+    EXPECT_EQ(s.hours[1].direction, 240.0);
+
+    // A marker in free header text counts as well as one in a comment.
+    lines[2] = "Let op: SYNTHETISCH, geen waarnemingen";
+    ASSERT_EQ(parseMeteo(crlf(lines), "s.txt", file, log), MeteoStatus::kOk);
     EXPECT_TRUE(file.synthetic);
 }
 

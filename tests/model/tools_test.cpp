@@ -177,7 +177,7 @@ TEST(MeteoTool, ImportKeepsThePeriodAndReportsGaps) {
                               }));
     const auto out = root.root() / "kopie.dat";
     const auto result = runTool(std::string(ZIVIRARE_METEO_PATH) + " import " + in.string() +
-                                " --out " + out.string());
+                                " --out " + out.string() + " --van 1995 --tot 1999");
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("Overgenomen: 2 uren; ontbrekend: 43822 uren; zonder windrichting "
                               "of windsnelheid: 1 uren"),
@@ -188,6 +188,29 @@ TEST(MeteoTool, ImportKeepsThePeriodAndReportsGaps) {
               std::string::npos);
     EXPECT_EQ(copy.find("19941231"), std::string::npos);
     EXPECT_EQ(copy.find("SYNTHETISCH"), std::string::npos);
+    EXPECT_EQ(copy.rfind("BRON: weerdienst\r\n# Uurgegevens 1995-1999 van station Eindhoven", 0),
+              0u)
+        << copy.substr(0, 200);
+    // Without --van and --tot: every hour from the first to the last in the file.
+    const auto all = runTool(std::string(ZIVIRARE_METEO_PATH) + " import " + in.string() +
+                             " --out " + out.string());
+    ASSERT_EQ(all.status, 0);
+    EXPECT_NE(all.out.find("Overgenomen: 3 uren; ontbrekend: 0 uren; zonder windrichting "
+                           "of windsnelheid: 1 uren"),
+              std::string::npos)
+        << all.out;
+    EXPECT_NE(
+        model_test::readFile(out).find("  370,19941231,   24,  240,   50,   10,    8,    0\r\n"),
+        std::string::npos);
+    // Years that are no years, or a period that ends before it starts.
+    for (const char* period :
+         {"--van 19x5", "--tot 1995.5", "--van 1996 --tot 1995", "--van 1996"}) {
+        EXPECT_EQ(runTool(std::string(ZIVIRARE_METEO_PATH) + " import " + in.string() + " --out " +
+                          out.string() + " " + period)
+                      .status,
+                  2)
+            << period;
+    }
     // A copy of generated data keeps its mark.
     const auto synthetic = root.root() / "kopie-synthetisch.dat";
     ASSERT_EQ(runTool(std::string(ZIVIRARE_METEO_PATH) + " import " + ZIVIRARE_BUILT_DATA +
@@ -197,6 +220,48 @@ TEST(MeteoTool, ImportKeepsThePeriodAndReportsGaps) {
     EXPECT_NE(model_test::readFile(synthetic).find("\r\n# SYNTHETISCH"), std::string::npos);
     EXPECT_EQ(runTool(std::string(ZIVIRARE_METEO_PATH) + " --help").status, 0);
     EXPECT_EQ(runTool(std::string(ZIVIRARE_METEO_PATH) + " synth --station 999 --out x").status, 2);
+}
+
+// The service's decade files as shipped: every hour read, the gaps in N counted, and an import
+// that keeps the service's header (source and licence) byte for byte.
+TEST(MeteoTool, ShippedDecadeFiles) {
+    const struct {
+        const char* file;
+        const char* missingN;
+    } cases[] = {{"uurgeg_370_2011-2020.txt", "59 uren"}, {"uurgeg_240_2011-2020.txt", "42 uren"}};
+    for (const auto& c : cases) {
+        const std::string path = std::string(ZIVIRARE_BUILT_DATA) + "/" + c.file;
+        const auto stats = runTool(std::string(ZIVIRARE_METEO_PATH) + " stats " + path);
+        ASSERT_EQ(stats.status, 0) << c.file;
+        EXPECT_NE(stats.out.find("2011-2020\nUren: 87672, geldig 87672, ongeldig 0\n"),
+                  std::string::npos)
+            << stats.out;
+        EXPECT_NE(stats.out.find("Bewolking (N) ontbrekend, aangevuld met de vorige waarde: " +
+                                 std::string(c.missingN)),
+                  std::string::npos)
+            << stats.out;
+        EXPECT_EQ(stats.out.find("synthetisch"), std::string::npos) << stats.out;
+    }
+
+    const model_test::TempRoot root;
+    const auto out = root.root() / "eindhoven-2011-2015.txt";
+    const std::string source =
+        model_test::readFile(std::string(ZIVIRARE_BUILT_DATA) + "/uurgeg_370_2011-2020.txt");
+    const auto result =
+        runTool(std::string(ZIVIRARE_METEO_PATH) + " import " + ZIVIRARE_BUILT_DATA +
+                "/uurgeg_370_2011-2020.txt --van 2011 --tot 2015 --out " + out.string());
+    ASSERT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Overgenomen: 43824 uren; ontbrekend: 0 uren"), std::string::npos)
+        << result.out;
+    const std::string copy = model_test::readFile(out);
+    const auto columns = source.find("# STN,");
+    ASSERT_NE(columns, std::string::npos);
+    EXPECT_EQ(copy.substr(0, columns), source.substr(0, columns));
+    EXPECT_EQ(copy.find("20160101"), std::string::npos);
+    const auto back = runTool(std::string(ZIVIRARE_METEO_PATH) + " stats " + out.string());
+    EXPECT_NE(back.out.find("Station Eindhoven, 2011-2015\nUren: 43824, geldig 43824"),
+              std::string::npos)
+        << back.out;
 }
 
 }  // namespace
