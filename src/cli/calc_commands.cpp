@@ -141,51 +141,45 @@ int cmdDemoRoughness(Context& c) {
     return kExitDone;
 }
 
-int cmdSaved(Context& c) {
-    const QString what = c.args.positional.value(0);
-    Args rest = c.args;
-    rest.positional.removeFirst();
-    Context sub{rest, c.sink, c.shell, c.dictionary, c.clock, c.out};
-    if (what == QStringLiteral("list")) {
-        const auto id = idArgument(sub, 0, "het ID van het bedrijf");
-        if (!id) {
-            return kExitFailed;
-        }
-        c.out << calculation::savedListText(calculation::savedCalculations(c.dictionary, *id));
-        return kExitDone;
-    }
-    if (what == QStringLiteral("show")) {
-        const auto id = idArgument(sub, 0, "BER:ID");
-        if (!id) {
-            return kExitFailed;
-        }
-        calculation::Gridq gridq;
-        const auto saved = calculation::loadSavedCalculation(c.dictionary, *id, gridq);
-        if (!saved) {
-            complain(c, QStringLiteral("Berekening %1 bestaat niet.").arg(*id));
-            return kExitFailed;
-        }
-        c.out << calculation::savedShowText(*saved, gridq);
-        return kExitDone;
-    }
-    if (what == QStringLiteral("delete")) {
-        const auto id = idArgument(sub, 0, "BER:ID");
-        if (!id) {
-            return kExitFailed;
-        }
-        switch (calculation::deleteSavedCalculation(c.dictionary, *id, true)) {
-            case calculation::SavedDeleteResult::Done:
-                return kExitDone;
-            case calculation::SavedDeleteResult::NotFound:
-                complain(c, QStringLiteral("Berekening %1 bestaat niet.").arg(*id));
-                return kExitFailed;
-            case calculation::SavedDeleteResult::Cancelled:
-            case calculation::SavedDeleteResult::Failed:
-                return kExitFailed;
-        }
+int cmdSavedList(Context& c) {
+    const auto id = idArgument(c, 0, "het ID van het bedrijf");
+    if (!id) {
         return kExitFailed;
     }
-    complain(c, QStringLiteral("Gebruik: saved list ID | saved show BER_ID | saved delete BER_ID"));
+    c.out << calculation::savedListText(calculation::savedCalculations(c.dictionary, *id));
+    return kExitDone;
+}
+
+int cmdSavedShow(Context& c) {
+    const auto id = idArgument(c, 0, "BER:ID");
+    if (!id) {
+        return kExitFailed;
+    }
+    calculation::Gridq gridq;
+    const auto saved = calculation::loadSavedCalculation(c.dictionary, *id, gridq);
+    if (!saved) {
+        complain(c, QStringLiteral("Berekening %1 bestaat niet.").arg(*id));
+        return kExitFailed;
+    }
+    c.out << calculation::savedShowText(*saved, gridq);
+    return kExitDone;
+}
+
+int cmdSavedDelete(Context& c) {
+    const auto id = idArgument(c, 0, "BER:ID");
+    if (!id) {
+        return kExitFailed;
+    }
+    switch (calculation::deleteSavedCalculation(c.dictionary, *id, true)) {
+        case calculation::SavedDeleteResult::Done:
+            return kExitDone;
+        case calculation::SavedDeleteResult::NotFound:
+            complain(c, QStringLiteral("Berekening %1 bestaat niet.").arg(*id));
+            return kExitFailed;
+        case calculation::SavedDeleteResult::Cancelled:
+        case calculation::SavedDeleteResult::Failed:
+            return kExitFailed;
+    }
     return kExitFailed;
 }
 

@@ -41,7 +41,9 @@ int cmdCalc(Context& c);
 int cmdRoughness(Context& c);
 int cmdImportRoughness(Context& c);
 int cmdDemoRoughness(Context& c);
-int cmdSaved(Context& c);
+int cmdSavedList(Context& c);
+int cmdSavedShow(Context& c);
+int cmdSavedDelete(Context& c);
 // Needs the window libraries; only in builds with windows.
 int cmdReport(Context& c);
 

@@ -8,9 +8,8 @@
 #endif
 #include <QTextStream>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "cli/args.h"
 #include "cli/cli_sink.h"
@@ -21,71 +20,90 @@
 
 namespace {
 
-const char* const kHelp =
-    "Gebruik: vaduvevedu-cli OPDRACHT [ARGUMENTEN] [OPTIES]\n"
-    "\n"
+const char* const kHelpIntro =
     "Werkt in de huidige directory als thuisdirectory, net als het programma: dezelfde\n"
     "gegevensbestanden en de werkdirectories Input en Output ernaast.\n"
-    "\n"
-    "Opdrachten:\n"
-    "  init                         maak wat ontbreekt (gegevensbestanden, werkdirectories)\n"
-    "  list                         bedrijven op ID: ID, naam, meteo, aanmaakdatum (jjjjmmdd)\n"
-    "  import BESTAND.json          voeg bedrijven met bronnen en GGL's toe; toont de nieuwe ID's\n"
-    "       [--unchecked]           sla de waarden op zonder de bereikcontroles van de invoer\n"
-    "  export [ID ...]              bedrijven (alle als er geen ID is) als JSON\n"
-    "  delete ID [--yes]            verwijder een bedrijf met alles wat erbij hoort\n"
-    "  copy ID [--naam TEKST] [--meteo TEKST]\n"
-    "                               kopieer een bedrijf met zijn bronnen en GGL's\n"
-    "  calc ID [--ruwheid R] [--save NAAM] [--json]\n"
-    "                               reken voor een bedrijf: ruwheid afgeleid tenzij --ruwheid\n"
-    "                               (eigen ruwheid, 0.03 ... 1), invoerbestanden, model, "
-    "resultaten;\n"
-    "                               met --save bewaard onder NAAM (laatste regel \"BER:ID n\")\n"
-    "  roughness XBOTTUM YBOTTUM XTOP YTOP\n"
-    "                               gemiddelde terreinruwheid van de rechthoek\n"
-    "  import-roughness BESTAND.asc vul Roughness.tps uit een ESRI ASCII-grid (RD-coordinaten)\n"
-    "  demo-roughness               vul Roughness.tps met een synthetisch demonstratiegrid\n"
-    "  saved list ID                de bewaarde berekeningen van een bedrijf\n"
-    "  saved show BER_ID            gegevens en bevroren punten van een bewaarde berekening\n"
-    "  saved delete BER_ID [--yes]  verwijder een bewaarde berekening\n"
-#ifdef VV_CLI_REPORT
-    "  report BER_ID [--out BESTAND.docx]\n"
-    "                               rapport (.docx) van een bewaarde berekening\n"
-#endif
-    "\n"
-    "Opties:\n"
-    "  --yes                        beantwoord vragen met Ja (anders Nee)\n"
-    "  --json                       (calc) uitvoer als JSON\n"
-    "  --help                       deze tekst\n"
-    "\n"
+    "Opties mogen overal op de regel staan, als --optie WAARDE of --optie=WAARDE.\n";
+
+const char* const kHelpEnd =
     "Meldingen gaan naar stderr als \"Titel: tekst\".\n"
     "\n"
     "Afsluitcodes:\n"
     "  0  klaar\n"
-    "  1  iets anders ging mis\n"
+    "  1  iets anders ging mis (ook een onbekende optie of een argument te veel)\n"
     "  2  het rekenmodel gaf een negatieve code\n"
     "  3  de ruwheid werd geweigerd\n";
 
-using Command = std::function<int(cli::Context&)>;
-
-const std::map<QString, Command>& commands() {
-    static const std::map<QString, Command> table = {
-        {QStringLiteral("init"), cli::cmdInit},
-        {QStringLiteral("list"), cli::cmdList},
-        {QStringLiteral("import"), cli::cmdImport},
-        {QStringLiteral("export"), cli::cmdExport},
-        {QStringLiteral("delete"), cli::cmdDelete},
-        {QStringLiteral("copy"), cli::cmdCopy},
-        {QStringLiteral("calc"), cli::cmdCalc},
-        {QStringLiteral("roughness"), cli::cmdRoughness},
-        {QStringLiteral("import-roughness"), cli::cmdImportRoughness},
-        {QStringLiteral("demo-roughness"), cli::cmdDemoRoughness},
-        {QStringLiteral("saved"), cli::cmdSaved},
+// Every command with its arguments and options. A new command or option is one entry here.
+const std::vector<cli::CommandSpec>& commands() {
+    static const std::vector<cli::CommandSpec> table = {
+        {"init", "", 0, 0, cli::cmdInit,
+         "maak wat ontbreekt: gegevensbestanden (ook Roughness.tps), werkdirectories"},
+        {"list", "", 0, 0, cli::cmdList,
+         "bedrijven op ID: ID, naam, meteo, aanmaakdatum (jjjjmmdd)"},
+        {"import",
+         "BESTAND.json",
+         1,
+         1,
+         cli::cmdImport,
+         "voeg bedrijven met bronnen en GGL's toe; toont de nieuwe ID's",
+         {{"unchecked", nullptr, "sla de waarden op zonder de bereikcontroles van de invoer"}}},
+        {"export", "[ID ...]", 0, cli::kAnyNumber, cli::cmdExport,
+         "bedrijven (alle als er geen ID is) als JSON"},
+        {"delete", "ID", 1, 1, cli::cmdDelete, "verwijder een bedrijf met alles wat erbij hoort"},
+        {"copy",
+         "ID",
+         1,
+         1,
+         cli::cmdCopy,
+         "kopieer een bedrijf met zijn bronnen en GGL's",
+         {{"naam", "TEKST", "naam van de kopie (anders \"Kopie van ...\")"},
+          {"meteo", "TEKST", "meteostation van de kopie"}}},
+        {"calc",
+         "ID",
+         1,
+         1,
+         cli::cmdCalc,
+         "reken voor een bedrijf: ruwheid, invoerbestanden, model, resultaten",
+         {{"ruwheid", "R", "eigen ruwheid, 0.03 ... 1 (anders afgeleid)"},
+          {"save", "NAAM", "bewaar onder NAAM (laatste regel \"BER:ID n\")"},
+          {"json", nullptr, "uitvoer als JSON"}}},
+        {"roughness", "XBOTTUM YBOTTUM XTOP YTOP", 4, 4, cli::cmdRoughness,
+         "gemiddelde terreinruwheid van de rechthoek"},
+        {"import-roughness", "BESTAND.asc", 1, 1, cli::cmdImportRoughness,
+         "vul Roughness.tps uit een ESRI ASCII-grid (RD-coordinaten)"},
+        {"demo-roughness", "", 0, 0, cli::cmdDemoRoughness,
+         "vul Roughness.tps met een synthetisch demonstratiegrid"},
+        {"saved list", "ID", 1, 1, cli::cmdSavedList, "de bewaarde berekeningen van een bedrijf"},
+        {"saved show", "BER_ID", 1, 1, cli::cmdSavedShow,
+         "gegevens en bevroren punten van een bewaarde berekening"},
+        {"saved delete", "BER_ID", 1, 1, cli::cmdSavedDelete, "verwijder een bewaarde berekening"},
 #ifdef VV_CLI_REPORT
-        {QStringLiteral("report"), cli::cmdReport},
+        {"report",
+         "BER_ID",
+         1,
+         1,
+         cli::cmdReport,
+         "rapport (.docx) van een bewaarde berekening",
+         {{"out", "BESTAND.docx", "schrijf het rapport naar dit bestand"}}},
 #endif
     };
     return table;
+}
+
+QString helpText() {
+    QString text = cli::usageLine(nullptr) + QStringLiteral("\n\n") +
+                   QString::fromUtf8(kHelpIntro) + QStringLiteral("\nOpdrachten:\n") +
+                   cli::commandsHelp(commands()) + QStringLiteral("\nOpties bij elke opdracht:\n");
+    for (const auto& o : cli::kCommonOptions) {
+        text += QStringLiteral("  --%1").arg(QLatin1String(o.name)).leftJustified(31) +
+                QString::fromUtf8(o.help) + QLatin1Char('\n');
+    }
+    return text + QLatin1Char('\n') + QString::fromUtf8(kHelpEnd);
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
 }
 
 // The report draws its chart with the window libraries, which need a QApplication; on a machine
@@ -113,26 +131,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         raw.append(QString::fromLocal8Bit(argv[i]));
     }
-    QString error;
-    const auto args = cli::parseArgs(raw, error);
-    const auto app = makeApplication(argc, argv, args ? args->command : QString());
-    if (!args) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    cli::UsageError error;
+    const auto parsed = cli::parseArgs(raw, commands(), error);
+    if (!parsed) {
+        print(stderr,
+              QStringLiteral("%1\n%2\nZie vaduvevedu-cli --help.\n").arg(error.text, error.usage));
         return cli::kExitFailed;
     }
-    if (args->has(QStringLiteral("--help")) || args->command.isEmpty() ||
-        args->command == QStringLiteral("help")) {
-        std::fputs(kHelp, args->command.isEmpty() && !args->has(QStringLiteral("--help")) ? stderr
-                                                                                          : stdout);
-        return args->command.isEmpty() && !args->has(QStringLiteral("--help")) ? cli::kExitFailed
-                                                                               : cli::kExitDone;
+    if (parsed->help || !parsed->command) {
+        // Without any command the help is the answer to a mistake.
+        print(parsed->help ? stdout : stderr, helpText());
+        return parsed->help ? cli::kExitDone : cli::kExitFailed;
     }
-    const auto command = commands().find(args->command);
-    if (command == commands().end()) {
-        std::fprintf(stderr, "Onbekende opdracht: %s (zie --help)\n",
-                     args->command.toUtf8().constData());
-        return cli::kExitFailed;
-    }
+    const cli::Args* args = &parsed->args;
+    const auto app = makeApplication(argc, argv, args->command);
 
     cli::StderrSink sink(args->has(QStringLiteral("--yes")));
     shell::Glo glo;
@@ -144,7 +156,7 @@ int main(int argc, char** argv) {
         return shell::runProgram(shell, [&](shell::Shell& s) {
             store::Dictionary dictionary(s.glo.homeDir, s.errors);
             cli::Context context{*args, sink, s, dictionary, clock, out};
-            const int code = command->second(context);
+            const int code = parsed->command->run(context);
             out.flush();
             return code;
         });

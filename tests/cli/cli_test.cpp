@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -213,6 +214,79 @@ TEST_F(Cli, CalcSavesAndReportsExitCodes) {
     EXPECT_EQ(derived.code, 0) << derived.err.toStdString();
     EXPECT_TRUE(derived.out.contains(QStringLiteral("Ruwheid: 0,10 (berekend)")))
         << derived.out.toStdString();
+}
+
+TEST_F(Cli, OptionsAndArgumentsAreChecked) {
+    ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
+    // Each of these would otherwise run with something the user did not ask for; the refusal
+    // names what was wrong and shows how the command is used.
+    struct Case {
+        const char* name;
+        const char* arguments;  // split at spaces
+        const char* names;
+    };
+    const Case cases[] = {
+        {"misspelled_option", "calc 1 --ruwhied 0.5", "--ruwhied"},
+        {"unknown_flag", "list --all", "--all"},
+        {"single_dash_unknown", "list -x", "-x"},
+        {"option_of_another_command", "calc 1 --naam Jansen", "--naam"},
+        {"extra_argument", "calc 1 2", "2"},
+        {"extra_argument_init", "init nu", "nu"},
+        {"missing_argument", "roughness 1 2 3", "roughness"},
+        {"missing_value", "calc 1 --ruwheid", "--ruwheid"},
+        {"flag_with_value", "calc 1 --json=ja", "--json"},
+        {"repeated_option", "calc 1 --ruwheid 0.3 --ruwheid 0.5", "--ruwheid"},
+        {"unknown_subcommand", "saved lijst 1", "lijst"},
+        {"unknown_command", "frobnicate", "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r =
+            run(QString::fromUtf8(c.arguments).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.names))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Gebruik: vaduvevedu-cli")))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Unknown"))) << r.err.toStdString();
+    }
+    // The usage shown belongs to the command that was meant.
+    const Outcome calc = run({QStringLiteral("calc"), QStringLiteral("1"),
+                              QStringLiteral("--ruwheid=0.5"), QStringLiteral("--frob")});
+    EXPECT_TRUE(calc.err.contains(QStringLiteral("Gebruik: vaduvevedu-cli calc ID")))
+        << calc.err.toStdString();
+    // Nothing ran: no input files were written for the model.
+    EXPECT_FALSE(QDir(m_root.path() + QStringLiteral("/Input")).exists() &&
+                 !QDir(m_root.path() + QStringLiteral("/Input")).isEmpty(QDir::Files));
+
+    // --optie=waarde is the same as --optie waarde, in either place on the line.
+    for (const char* spelling :
+         {"calc 1 --ruwheid=1.5", "calc --ruwheid 1.5 1", "--ruwheid=1.5 calc 1"}) {
+        SCOPED_TRACE(spelling);
+        const Outcome r = run(QString::fromUtf8(spelling).split(QLatin1Char(' ')));
+        EXPECT_EQ(r.code, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Ruwheid niet tussen 0.03 en 1")))
+            << r.err.toStdString();
+    }
+    const Outcome copy =
+        run({QStringLiteral("copy"), QStringLiteral("1"), QStringLiteral("--naam=Kopie A"),
+             QStringLiteral("--meteo=Schiphol")});
+    ASSERT_EQ(copy.code, 0) << copy.err.toStdString();
+    EXPECT_TRUE(
+        run({QStringLiteral("list")})
+            .out.contains(QStringLiteral("%1\tKopie A\tSchiphol\t").arg(copy.out.trimmed())));
+    // The export takes any number of IDs.
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("1"), QStringLiteral("2"),
+                   QStringLiteral("3")})
+                  .code,
+              0);
+    // The help lists every command with its options and goes to stdout.
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    for (const char* text : {"calc ID", "--ruwheid R", "--save NAAM", "copy ID", "--naam TEKST",
+                             "saved delete BER_ID", "roughness XBOTTUM YBOTTUM XTOP YTOP"}) {
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST_F(Cli, UsageErrors) {
