@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "calculation/roughness_grid.h"
 #include "cli/commands.h"
 #include "definitions/company_copy.h"
 #include "definitions/company_exchange.h"
@@ -49,11 +50,12 @@ std::optional<int32_t> idArgument(Context& c, qsizetype index, const char* what)
 }
 
 int cmdInit(Context& c) {
-    // Opening every file through the relation managers creates the missing ones empty.
+    // Opening every file creates the missing ones empty; the roughness grid is kept by the
+    // calculation, not by the relation managers, and is opened on its own.
     OpenCompanies open(c.dictionary);
-    c.dictionary.ruwheidRelations().open();
-    c.dictionary.ruwheidRelations().close();
-    return kExitDone;
+    const auto grid = calculation::RoughnessGrid::open(c.dictionary.pathOf(store::FileId::RUWHEID),
+                                                       c.shell.errors);
+    return grid ? kExitDone : kExitFailed;
 }
 
 int cmdList(Context& c) {

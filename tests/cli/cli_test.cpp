@@ -289,6 +289,26 @@ TEST_F(Cli, OptionsAndArgumentsAreChecked) {
     }
 }
 
+TEST_F(Cli, InitCreatesEveryDataFile) {
+    const Outcome r = run({QStringLiteral("init")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const char* name : {"Bedrijven.tps", "Bronnen.tps", "GeurGevLoc.tps", "Berekeningen.tps",
+                             "BerBron.tps", "BerGGL.tps", "Roughness.tps"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(QFileInfo::exists(m_home + QLatin1Char('/') + QString::fromUtf8(name)));
+    }
+    EXPECT_TRUE(QFileInfo(m_root.path() + QStringLiteral("/Input")).isDir());
+    EXPECT_TRUE(QFileInfo(m_root.path() + QStringLiteral("/Output")).isDir());
+    // A second init keeps what is there.
+    EXPECT_EQ(run({QStringLiteral("init")}).code, 0);
+    // The roughness file made is an empty grid: the mean falls back after its message.
+    const Outcome mean =
+        run({QStringLiteral("roughness"), QStringLiteral("155000"), QStringLiteral("463000"),
+             QStringLiteral("156000"), QStringLiteral("464000")});
+    EXPECT_EQ(mean.code, 0) << mean.err.toStdString();
+    EXPECT_EQ(mean.out, QStringLiteral("0.1\n"));
+}
+
 TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(run({}).code, 1);
     EXPECT_EQ(run({QStringLiteral("--help")}).code, 0);
