@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <cmath>
 #include <optional>
 
 #include "calendar.h"
@@ -201,12 +202,50 @@ bool checkParam(const Param& p, RunLog& log) {
     return true;
 }
 
+namespace {
+
+// Beyond these no farm lies: a value past them is a typing error or damage, and computing with it
+// gives loads that overflow. Coordinates in metres, heights and diameter in metres, exit velocity
+// in m/s, emission in ouE/s, odour standard in ouE/m3.
+constexpr double kMaxCoordinate = 1.0e7;
+constexpr double kMaxHeight = 1.0e4;
+constexpr double kMaxVelocity = 1.0e4;
+constexpr double kMaxEmission = 1.0e12;
+constexpr double kMaxNorm = 1.0e12;
+
+bool within(double value, double low, double high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+}  // namespace
+
 bool checkSources(const std::vector<Source>& sources, RunLog& log) {
     for (const auto& s : sources) {
         if (s.hoogte < 0.0 || s.gebouwHoogte < 0.0 || s.diameter < 0.0 || s.uittree < 0.0 ||
             s.emissie < 0.0) {
             log.error(std::string(kBronnenFile) + ": emissiepunt " + std::to_string(s.volgnummer) +
                       " heeft een negatieve hoogte, diameter, uittreesnelheid of emissie");
+            return false;
+        }
+        if (!within(s.x, -kMaxCoordinate, kMaxCoordinate) ||
+            !within(s.y, -kMaxCoordinate, kMaxCoordinate) || !within(s.hoogte, 0, kMaxHeight) ||
+            !within(s.gebouwHoogte, 0, kMaxHeight) || !within(s.diameter, 0, kMaxHeight) ||
+            !within(s.uittree, 0, kMaxVelocity) || !within(s.emissie, 0, kMaxEmission)) {
+            log.error(std::string(kBronnenFile) + ": emissiepunt " + std::to_string(s.volgnummer) +
+                      " heeft een onmogelijke waarde (coordinaat, hoogte, diameter, "
+                      "uittreesnelheid of emissie)");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkLocations(const std::vector<Location>& locations, RunLog& log) {
+    for (const auto& l : locations) {
+        if (!within(l.x, -kMaxCoordinate, kMaxCoordinate) ||
+            !within(l.y, -kMaxCoordinate, kMaxCoordinate) || !within(l.norm, -kMaxNorm, kMaxNorm)) {
+            log.error(std::string(kGglFile) + ": locatie " + std::to_string(l.volgnummer) +
+                      " heeft een onmogelijke coordinaat of geurnorm");
             return false;
         }
     }

@@ -52,6 +52,10 @@ enum class ParseStatus { kOk, kMalformed, kNoMeteoLine };
 
 // Range checks of values that parse but cannot be computed with. False after a log line.
 [[nodiscard]] bool checkParam(const Param& param, RunLog& log);
+// Besides the signs: every number finite and within what a farm can have (coordinates within
+// 10,000 km, heights and diameter up to 10 km, exit velocity up to 10 km/s, emission up to 1e12
+// ouE/s), so that no load computed from them can overflow.
 [[nodiscard]] bool checkSources(const std::vector<Source>& sources, RunLog& log);
+[[nodiscard]] bool checkLocations(const std::vector<Location>& locations, RunLog& log);
 
 }  // namespace zivirare

@@ -1,16 +1,16 @@
 #include "log.h"
 
-#include <fstream>
+#include "new_file.h"
 
 namespace zivirare {
 
 bool RunLog::writeTo(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string text;
     for (const auto& line : m_lines) {
-        out << line << "\r\n";
+        text += line;
+        text += "\r\n";
     }
-    out.flush();
-    return static_cast<bool>(out);
+    return writeNewFile(path, text);
 }
 
 }  // namespace zivirare

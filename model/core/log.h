@@ -15,7 +15,8 @@ public:
     void error(std::string_view line) { m_lines.push_back("Fout: " + std::string(line)); }
     [[nodiscard]] const std::vector<std::string>& lines() const { return m_lines; }
 
-    // Writes every line, each ending in CR LF. Returns false when the file cannot be written;
+    // Writes every line, each ending in CR LF, into a file made anew (a link planted under its
+    // name is removed, not followed). Returns false when the file cannot be written;
     // the log is a help, so a caller does not fail a run over it.
     bool writeTo(const std::string& path) const;
 

@@ -1,11 +1,11 @@
 #include "results.h"
 
-#include <cstdio>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "constants.h"
+#include "new_file.h"
 #include "text.h"
 
 namespace zivirare {
@@ -89,24 +89,27 @@ bool writeFileAtomically(const std::string& dir, const std::string& name,
                          const std::string& tempName, const std::string& contents) {
     const std::filesystem::path temp = std::filesystem::path(dir) / tempName;
     const std::filesystem::path target = std::filesystem::path(dir) / name;
+    // The temporary file is made anew, never written through a link planted under its name; the
+    // rename then replaces whatever the target name holds, a link included, without following it.
+    bool ok = writeNewFile(temp.string(), contents);
     std::error_code ec;
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-            out.flush();
-            ok = static_cast<bool>(out);
-        }
-    }
     if (ok) {
         std::filesystem::rename(temp, target, ec);
         ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
+        if (!ok) {
+            std::filesystem::remove(temp, ec);
+        }
     }
     return ok;
+}
+
+bool allFinite(const std::vector<double>& loads) {
+    for (const double load : loads) {
+        if (!std::isfinite(load)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace zivirare

@@ -28,9 +28,14 @@ struct ResultsHeader {
 // One result line, without the line end.
 [[nodiscard]] std::string resultLine(const Location& location, double load);
 
-// Writes `contents` to `dir`/name under a temporary name first, then renames it. Removes the
-// temporary file again when anything fails. False when the file could not be written.
+// Writes `contents` to `dir`/name under a temporary name first, then renames it. The temporary
+// file is created exclusively (see writeNewFile): a link planted under either name is never
+// written through. Removes the temporary file again when anything fails. False when the file
+// could not be written.
 [[nodiscard]] bool writeFileAtomically(const std::string& dir, const std::string& name,
                                        const std::string& tempName, const std::string& contents);
+
+// True when every load is a finite number: a results file never holds anything else.
+[[nodiscard]] bool allFinite(const std::vector<double>& loads);
 
 }  // namespace zivirare

@@ -119,7 +119,7 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
     if (const int32_t rc = statusCode(parseGgl(gglBytes, locations, log)); rc != kOk) {
         return rc;
     }
-    if (!checkParam(param, log) || !checkSources(sources, log)) {
+    if (!checkParam(param, log) || !checkSources(sources, log) || !checkLocations(locations, log)) {
         return kOutOfRange;
     }
     log.info("Emissiepunten: " + std::to_string(sources.size()) +
@@ -171,6 +171,10 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
     header.invalidHours = series.invalidCount;
     if (series.synthetic) {
         log.warning("het meteobestand is synthetisch (gegenereerd), geen echte waarnemingen");
+    }
+    if (!allFinite(loads)) {
+        log.error("een berekende geurbelasting is geen eindig getal");
+        return kInternalError;
     }
     if (!writeFileAtomically(outputDir, std::string(kResultsFile), std::string(kResultsTempFile),
                              formatResults(header, locations, loads))) {

@@ -211,6 +211,26 @@ const FailureCase kFailureCases[] = {
      },
      -3, "weer.dat regel 3"},
     {"roughness_out_of_range", changeParam(11, "5"), -4, "ruwheidslengte"},
+    // An emission of 1e300 written out in digits, as the program writes any number: it parses,
+    // but every load computed from it overflows.
+    {"emission_absurd",
+     [](Contract& c) {
+         c.bronnen[3] = "2 EP2                  155020 463010 8 0 0.4 6 1" + std::string(300, '0');
+         c.writeInputs();
+     },
+     -4, "emissiepunt 2"},
+    {"source_far_away",
+     [](Contract& c) {
+         c.bronnen[2] = "1 EP1                  155000 46300000000 6.5 5 0.5 4 12000";
+         c.writeInputs();
+     },
+     -4, "emissiepunt 1"},
+    {"location_coordinate_absurd",
+     [](Contract& c) {
+         c.ggl[2] = "4 Woning 2             1" + std::string(200, '0') + " 463300 3.5";
+         c.writeInputs();
+     },
+     -4, "locatie 4"},
     {"period_end_before_start", changeParam(8, "0"), -4, "geldig uur"},
     {"too_few_valid_hours", changeParam(8, "5"), -7, "75 %"},
     {"output_directory_missing", [](Contract& c) { std::filesystem::remove_all(c.root.output()); },
@@ -251,6 +271,25 @@ INSTANTIATE_TEST_SUITE_P(Codes, ContractFailure, ::testing::ValuesIn(kFailureCas
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The library shows ping and nothing of the code behind it.
+// Links planted under the names the model writes in the output directory are replaced, never
+// written through: the files they point at keep their content.
+TEST_F(Contract, PlantedLinksAreNotFollowed) {
+    writeInputs();
+    const auto victimTemp = root.root() / "slachtoffer-tmp";
+    const auto victimLog = root.root() / "slachtoffer-log";
+    writeFile(victimTemp, "blijft\n");
+    writeFile(victimLog, "blijft ook\n");
+    std::filesystem::create_symlink(victimTemp, root.output() / "RepGeurBelast.dat.tmp");
+    std::filesystem::create_symlink(victimLog, root.output() / "zivirare.log");
+    ASSERT_EQ(ping(), 0) << log();
+    EXPECT_EQ(readFile(victimTemp), "blijft\n");
+    EXPECT_EQ(readFile(victimLog), "blijft ook\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(root.output() / "zivirare.log"));
+    EXPECT_FALSE(std::filesystem::is_symlink(root.output() / "RepGeurBelast.dat"));
+    EXPECT_EQ(programResults(results()).size(), 2u);
+    EXPECT_NE(log().find("geldig 72"), std::string::npos);
+}
+
 TEST(Library, ExportsPingOnly) {
     void* handle = dlopen(ZIVIRARE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "support.h"
@@ -181,6 +183,56 @@ TEST(Inputs, ParametersOutOfRange) {
     std::vector<Source> sources(1);
     sources[0].emissie = -1.0;
     EXPECT_FALSE(checkSources(sources, log));
+}
+
+// Values that parse but that no farm has: each is refused, and the log names the point.
+TEST(Inputs, AbsurdOrNonFiniteValuesAreOutOfRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(Source&)> change;
+        bool accepted;
+    };
+    const Case sourceCases[] = {
+        {"ordinary", [](Source&) {}, true},
+        {"emission_1e12", [](Source& s) { s.emissie = 1e12; }, true},
+        {"emission_above_1e12", [](Source& s) { s.emissie = 1.5e12; }, false},
+        {"emission_1e300", [](Source& s) { s.emissie = 1e300; }, false},
+        {"emission_inf", [inf](Source& s) { s.emissie = inf; }, false},
+        {"emission_nan", [nan](Source& s) { s.emissie = nan; }, false},
+        {"x_nan", [nan](Source& s) { s.x = nan; }, false},
+        {"y_far", [](Source& s) { s.y = 2e7; }, false},
+        {"stack_10_km", [](Source& s) { s.hoogte = 1e4; }, true},
+        {"stack_higher", [](Source& s) { s.hoogte = 1.1e4; }, false},
+        {"building_inf", [inf](Source& s) { s.gebouwHoogte = inf; }, false},
+        {"diameter_nan", [nan](Source& s) { s.diameter = nan; }, false},
+        {"velocity_absurd", [](Source& s) { s.uittree = 1e6; }, false},
+    };
+    for (const auto& c : sourceCases) {
+        std::vector<Source> sources(1);
+        sources[0] = Source{7, "EP", 155000, 463000, 6.5, 5, 0.5, 4, 12000};
+        c.change(sources[0]);
+        RunLog log;
+        EXPECT_EQ(checkSources(sources, log), c.accepted) << c.name;
+        EXPECT_EQ(logMentions(log, "emissiepunt 7"), !c.accepted) << c.name;
+    }
+    struct LocationCase {
+        const char* name;
+        Location location;
+        bool accepted;
+    };
+    const LocationCase locationCases[] = {
+        {"ordinary", Location{9, "W", 155300, 463000, 2}, true},
+        {"x_inf", Location{9, "W", inf, 463000, 2}, false},
+        {"y_1e200", Location{9, "W", 155300, 1e200, 2}, false},
+        {"norm_nan", Location{9, "W", 155300, 463000, nan}, false},
+    };
+    for (const auto& c : locationCases) {
+        RunLog log;
+        EXPECT_EQ(checkLocations({c.location}, log), c.accepted) << c.name;
+        EXPECT_EQ(logMentions(log, "locatie 9"), !c.accepted) << c.name;
+    }
 }
 
 }  // namespace
