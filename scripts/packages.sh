@@ -3,6 +3,7 @@ VV_BUILD_PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libsqlite3-dev libzip-dev zipcmp zipmerge ziptool
+    libgdal-dev gdal-bin
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core ccache
 )
