@@ -77,31 +77,41 @@ TextLineWriter::~TextLineWriter() {
     close();
 }
 
+void TextLineWriter::fail(int error) {
+    if (!m_failed) {
+        m_errorText = textFileErrorText(error);
+        m_failed = true;
+    }
+}
+
 bool TextLineWriter::create(const QString& path) {
     close();
     m_failed = false;
     m_errorText.clear();
-    const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
-        m_errorText = openErrorText(path, errno);
+    m_buffer.clear();
+    m_path = path;
+    int error = 0;
+    if (!m_fs.remove(path, error)) {
+        m_errorText = openErrorText(path, error);
         return false;
     }
-    m_fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
-    if (m_fd < 0) {
-        m_errorText = openErrorText(path, errno);
+    m_file = m_fs.createNew(path, error);
+    if (!m_file) {
+        m_errorText = openErrorText(path, error);
         return false;
     }
-    if (!lockExclusive(m_fd)) {
+    if (m_file->descriptor() >= 0 && !lockExclusive(m_file->descriptor())) {
         m_errorText = textFileErrorText(errno);
-        ::close(m_fd);
-        m_fd = -1;
+        (void)m_file->close();
+        m_file.reset();
+        (void)m_fs.remove(path, error);
         return false;
     }
     return true;
 }
 
 bool TextLineWriter::writeLine(std::string_view text) {
-    if (m_fd < 0) {
+    if (!m_file) {
         return false;
     }
     text = text.substr(0, kTextLineLength);
@@ -116,33 +126,26 @@ bool TextLineWriter::writeLine(std::string_view text) {
 }
 
 bool TextLineWriter::flush() {
-    size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_errorText = textFileErrorText(errno);
-            m_failed = true;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (!m_failed && !m_buffer.empty() && !m_file->append(m_buffer)) {
+        fail(m_file->error());
     }
     m_buffer.clear();
     return !m_failed;
 }
 
 bool TextLineWriter::close() {
-    if (m_fd < 0) {
+    if (!m_file) {
         return !m_failed;
     }
     flush();
-    if (::close(m_fd) != 0 && !m_failed) {
-        m_errorText = textFileErrorText(errno);
-        m_failed = true;
+    if (!m_file->close()) {
+        fail(m_file->error());
     }
-    m_fd = -1;
+    m_file.reset();
+    if (m_failed) {
+        int ignored = 0;
+        (void)m_fs.remove(m_path, ignored);
+    }
     return !m_failed;
 }
 

@@ -5,13 +5,18 @@
 //
 // Writing: each line is cut at 500 characters, its trailing blanks are removed and it ends in
 // carriage return and line feed, the last line too. No byte-order mark, no end-of-file marker.
+// The file is written through a platform::FileSystem; when any write fails the file is removed,
+// so a file of this kind is either complete or not there.
 //
 // Reading: a line ends at carriage return and line feed, and also at a lone line feed; tabs are
 // expanded with blanks to the next multiple of 8 columns; the text is cut at 500 characters;
 // a Ctrl-Z (byte 26) ends the file. The file is read ahead in large blocks.
 
+#include "platform/file_system.h"
+
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,26 +31,33 @@ inline constexpr char kEndOfFileMark = 26;
 
 class TextLineWriter {
 public:
-    TextLineWriter() = default;
+    explicit TextLineWriter(FileSystem& fs = localFileSystem()) : m_fs(fs) {}
+    // Closes the file (see close()).
     ~TextLineWriter();
     TextLineWriter(const TextLineWriter&) = delete;
     TextLineWriter& operator=(const TextLineWriter&) = delete;
 
-    // Removes an existing file of that name, creates it empty and opens it for writing, denying
-    // other processes write access while it is open. False on failure, see errorText().
+    // Removes what has that name (a link itself, never what it points at), creates the file anew
+    // and opens it for writing, denying other processes write access while it is open. False on
+    // failure, see errorText().
     [[nodiscard]] bool create(const QString& path);
-    // Appends one line; false when the file is not open or the write failed.
+    // Appends one line; false when the file is not open or a write failed.
     bool writeLine(std::string_view text);
-    // Flushes and closes; false when a write or the close failed. Closing twice is harmless.
+    // Flushes and closes; false when a write or the close failed, and the file is then removed
+    // again. Closing twice is harmless.
     bool close();
 
-    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    [[nodiscard]] bool isOpen() const { return m_file != nullptr; }
+    // The driver's text of the failure ("Disk Full", "Access Denied", ...).
     [[nodiscard]] QString errorText() const { return m_errorText; }
 
 private:
     bool flush();
+    void fail(int error);
 
-    int m_fd = -1;
+    FileSystem& m_fs;
+    std::unique_ptr<WritableFile> m_file;
+    QString m_path;
     bool m_failed = false;
     std::string m_buffer;
     QString m_errorText;

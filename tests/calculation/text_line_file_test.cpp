@@ -1,8 +1,11 @@
 #include "platform/text_line_file.h"
 
+#include "faulty_file_system.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -113,6 +116,59 @@ TEST(TextLineWrite, CreateFailsInAMissingDirectory) {
     EXPECT_FALSE(writer.create(dir.filePath(QStringLiteral("no/such/dir/x.dat"))));
     EXPECT_EQ(writer.errorText(), QStringLiteral("Path Not Found"));
     EXPECT_FALSE(writer.writeLine("lost"));
+}
+
+// A file is complete or not there: the failure is put at every call of the writer in turn
+// (creating, each block written, closing), and at byte counts inside and between the blocks.
+TEST(TextLineWrite, AFailedWriteLeavesNoFileAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bronnen.dat"));
+    std::string expected;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back("regel " + std::to_string(i) + std::string(40, 'x'));
+        expected += lines.back() + "\r\n";
+    }
+    test::FaultyFileSystem fs;
+    auto write = [&]() {
+        calctest::writeBytes(path, "oud");  // the file of a previous run
+        platform::TextLineWriter writer(fs);
+        bool ok = writer.create(path);
+        for (const auto& line : lines) {
+            ok = writer.writeLine(line) && ok;
+        }
+        ok = writer.close() && ok;
+        return std::pair{ok, writer.errorText()};
+    };
+    auto check = [&](const std::string& point) {
+        const auto [ok, error] = write();
+        if (fs.failed()) {
+            EXPECT_FALSE(ok) << point;
+            EXPECT_EQ(error, QStringLiteral("Disk Full")) << point;
+            EXPECT_FALSE(QFileInfo::exists(path)) << point;
+        } else {
+            EXPECT_TRUE(ok) << point;
+            EXPECT_EQ(calctest::readBytes(path).toStdString(), expected) << point;
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), fs.failed() ? 0 : 1) << point;
+        return fs.failed();
+    };
+    int64_t calls = 0;
+    for (;; ++calls) {
+        fs.failAfterCalls(calls);
+        if (!check("after " + std::to_string(calls) + " calls")) {
+            break;
+        }
+    }
+    EXPECT_GE(calls, 4) << "creating, at least two blocks, closing";
+    const auto size = static_cast<int64_t>(expected.size());
+    for (int64_t bytes : {int64_t{0}, int64_t{1}, int64_t{65535}, int64_t{65536}, int64_t{65537},
+                          size / 2, size - 1}) {
+        fs.failAfterBytes(bytes);
+        EXPECT_TRUE(check("after " + std::to_string(bytes) + " bytes"));
+    }
+    fs.failAfterBytes(size);
+    EXPECT_FALSE(check("with room for all"));
 }
 
 }  // namespace
