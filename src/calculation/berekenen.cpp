@@ -55,6 +55,15 @@ CalculationPaths calculationPaths(const shell::Glo& glo) {
     return paths;
 }
 
+bool recordedSynthetic(const RoughnessGrid& grid) {
+    return grid.meta(QStringLiteral("bron")) == QLatin1String("synthetisch");
+}
+
+QStringList stateWarnings(const BerekenenState& state) {
+    // ruwheidSynthetic is only set for a derived roughness.
+    return resultWarnings(state.locVersienrregel, true, state.ruwheidSynthetic);
+}
+
 void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& drawBubble) {
     state.locMinxbron = 3000000;
     state.locMaxxbron = 0;
@@ -113,6 +122,7 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
         input.bedMeteo = state.bedMeteo;
         input.locRuwheid = state.locRuwheid;
         input.today = services.clock.now().date();
+        input.meteo = state.meteo;
         makeParamFile(input, state.gridq);
 
         state.pingIn = kPingIn;
@@ -126,6 +136,7 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
         if (result == StartResult::Calculated) {
             getCalResults(services.paths.resultsPath(), state.gridq, state.locVersienrregel,
                           services.messages);
+            state.ruwheidSynthetic = state.eigenRuwheid == 0 && recordedSynthetic(services.grid);
             if (services.drawBubble) {
                 services.drawBubble();
             }

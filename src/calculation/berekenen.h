@@ -6,6 +6,7 @@
 // through BerekenenServices.
 
 #include "calculation/gridq.h"
+#include "calculation/meteo_choice.h"
 #include "calculation/results_file.h"
 #include "calculation/roughness.h"
 #include "platform/clock.h"
@@ -97,6 +98,9 @@ struct BerekenenState {
     int32_t pingReturn = 0;               // PINGRETURN
     int32_t runtime = 0;                  // RUNTIME, hundredths of a second
     QString locVersienrregel = kInitialVersienrregel;  // LOC:VERSIENRREGEL
+    MeteoChoice meteo = MeteoChoice::Synthetic1995;    // the weather of the next calculation
+    // The last calculation derived its roughness from a grid recorded as synthetic.
+    bool ruwheidSynthetic = false;
     bool startEnabled = true;                          // "&Start berekenen"
     bool saveEnabled = false;                          // "&Berekeningen bewaren"
 };
@@ -107,6 +111,12 @@ enum class StartResult {
     ModelFailed,       // the model returned a negative code; saving is disabled
     ModelMissing,      // no model library is loaded; saving is disabled
 };
+
+// The grid is recorded as synthetic (the demonstration grid), not imported from real data.
+[[nodiscard]] bool recordedSynthetic(const RoughnessGrid& grid);
+
+// The warnings that go with the last calculation of `state` (synthetic weather, synthetic grid).
+[[nodiscard]] QStringList stateWarnings(const BerekenenState& state);
 
 // Fills GRIDQ for a company from its emission points and locations (the rows in any order):
 // bounding box of the emission points from its start values (3000000, 650000, 0, 0), rows

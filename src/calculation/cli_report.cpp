@@ -74,6 +74,21 @@ QString timeOfDayText(int32_t time) {
     return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
 }
 
+// "Meteo: ..." and the attribution of measured data, each on a line; nothing for a version line
+// that names no weather.
+QString weatherLines(const QString& versionLine) {
+    const QString weather = resultWeatherText(versionLine);
+    if (weather.isEmpty()) {
+        return {};
+    }
+    QString text = QStringLiteral("Meteo: %1\n").arg(weather);
+    const QString attribution = knmiAttribution(versionLine);
+    if (!attribution.isEmpty()) {
+        text += attribution + QLatin1Char('\n');
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<PointListLine> pointList(const Gridq& gridq, int decimals) {
@@ -125,6 +140,7 @@ CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
     outcome.companyFound = true;
     BerekenenState& state = outcome.state;
     getBedrijf(state, dictionary);
+    state.meteo = request.meteo;
     if (request.eigenRuwheid) {
         state.eigenRuwheid = 1;
         state.locRuwheid = *request.eigenRuwheid;
@@ -145,6 +161,7 @@ QString calcText(const CalcOutcome& outcome) {
             .arg(pictures::format(state.locRuwheid, u"@N6_`2").trimmed(),
                  state.eigenRuwheid != 0 ? QStringLiteral("eigen") : QStringLiteral("berekend"));
     text += QStringLiteral("Versie: %1\n").arg(state.locVersienrregel);
+    text += weatherLines(state.locVersienrregel);
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(state.runtime));
     if (outcome.berId != 0) {
         text += QStringLiteral("BER:ID %1\n").arg(outcome.berId);
@@ -177,6 +194,9 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
                      {QStringLiteral("ruwheid"), state.locRuwheid},
                      {QStringLiteral("eigenRuwheid"), state.eigenRuwheid != 0},
                      {QStringLiteral("versie"), state.locVersienrregel},
+                     {QStringLiteral("meteo"), meteoValue(state.meteo)},
+                     {QStringLiteral("waarschuwingen"),
+                      QJsonArray::fromStringList(stateWarnings(state))},
                      {QStringLiteral("rekentijd"), state.runtime}};
     if (outcome.berId != 0) {
         json.insert(QStringLiteral("berId"), outcome.berId);
@@ -231,6 +251,11 @@ QString savedShowText(const SavedCalculation& saved, const Gridq& gridq) {
                                           pictures::format(saved.ruwheid, u"@N6_`2").trimmed());
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(saved.rekentijd));
     text += QStringLiteral("Versie: %1\n").arg(saved.versie);
+    text += weatherLines(saved.versie);
+    for (const QString& warning :
+         resultWarnings(saved.versie, saved.eigenRuwheid == 0, gridSynthetic)) {
+        text += warning + QLatin1Char('\n');
+    }
     text += pointListText(gridq, 3);
     return text;
 }

@@ -35,6 +35,7 @@ struct CalcRequest {
     int32_t bedId = 0;
     std::optional<double> eigenRuwheid;  // given: the user's own roughness
     std::optional<QString> saveName;     // given: save the calculation under this name
+    MeteoChoice meteo = MeteoChoice::Synthetic1995;
 };
 
 struct CalcOutcome {
@@ -52,7 +53,9 @@ struct CalcOutcome {
 [[nodiscard]] CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
                                   const CalcRequest& request);
 // The point list after the run, then the roughness used (and whether own or derived), the
-// version line and the run time; "BER:ID n" as the last line when saved.
+// version line, the weather in words with the KNMI's attribution for measured data, and the run
+// time; "BER:ID n" as the last line when saved. The warnings (stateWarnings) are not in it: the
+// command line says them on stderr.
 [[nodiscard]] QString calcText(const CalcOutcome& outcome);
 [[nodiscard]] QJsonObject calcJson(const CalcOutcome& outcome);
 
@@ -79,8 +82,10 @@ struct SavedCalculation {
 // colours of their loads). Nothing when there is no such calculation.
 [[nodiscard]] std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictionary,
                                                                    int32_t berId, Gridq& gridq);
-// The calculation's facts and its rows as the viewer's point list shows them.
-[[nodiscard]] QString savedShowText(const SavedCalculation& saved, const Gridq& gridq);
+// The calculation's facts (with the weather it used and its warnings; `gridSynthetic`: the
+// roughness grid is recorded as synthetic) and its rows as the viewer's point list shows them.
+[[nodiscard]] QString savedShowText(const SavedCalculation& saved, const Gridq& gridq,
+                                    bool gridSynthetic = false);
 
 enum class SavedDeleteResult { Done, Cancelled, Failed, NotFound };
 // Deletes the saved calculation with its frozen rows (the cascading delete of BEREKENINGEN),

@@ -40,19 +40,14 @@ void writeFile(const QString& path, const std::vector<std::string>& lines) {
 }  // namespace
 
 QString meteoFileFor(const QString& bedMeteo) {
-    const QString station = trimmedRight(bedMeteo).toUpper();
-    if (station == QLatin1String("EINDHOVEN")) {
-        return kMeteoEindhoven;
-    }
-    if (station == QLatin1String("SCHIPHOL")) {
-        return kMeteoSchiphol;
-    }
-    return {};
+    return meteoFileFor(bedMeteo, MeteoChoice::Synthetic1995);
 }
 
 std::vector<std::string> paramLines(const ParamFileInput& input) {
     std::vector<std::string> lines;
-    const QString meteo = meteoFileFor(input.bedMeteo);
+    const QString meteo = meteoFileFor(input.bedMeteo, input.meteo);
+    const MeteoYears years =
+        meteoYears(meteo.isEmpty() ? MeteoChoice::Synthetic1995 : input.meteo);
     if (!meteo.isEmpty()) {
         // The full path of the input directory, as the model opens it on this system.
         QString dir = QDir(trimmedRight(input.inputDir)).absolutePath();
@@ -62,7 +57,12 @@ std::vector<std::string> paramLines(const ParamFileInput& input) {
         const QByteArray path = QFile::encodeName(dir + meteo);
         lines.emplace_back(path.constData(), static_cast<size_t>(path.size()));
     }
-    for (const char* fixed : {"1995", "1", "1", "1", "1999", "12", "31", "24", "5000"}) {
+    lines.push_back(integerText(years.first));
+    for (const char* fixed : {"1", "1", "1"}) {
+        lines.emplace_back(fixed);
+    }
+    lines.push_back(integerText(years.last));
+    for (const char* fixed : {"12", "31", "24", "5000"}) {
         lines.emplace_back(fixed);
     }
     lines.push_back(roundedText(input.locRuwheid, 2));

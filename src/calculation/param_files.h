@@ -4,6 +4,7 @@
 // model parses them, so names, line order, separators and number formats are fixed to the byte.
 
 #include "calculation/gridq.h"
+#include "calculation/meteo_choice.h"
 
 #include <QDate>
 #include <QString>
@@ -31,10 +32,13 @@ struct ParamFileInput {
     QString bedMeteo;  // BED:METEO: "EINDHOVEN" or "SCHIPHOL" in any letter case
     double locRuwheid = 0.1;  // LOC:RUWHEID, already checked against 0.03 … 1
     QDate today;              // the date written into the title of "Bronnen.dat"
+    // The weather: which file line 1 names and which period lines 2-9 give. An unknown station
+    // writes the synthetic period whatever the choice (the model then refuses the run).
+    MeteoChoice meteo = MeteoChoice::Synthetic1995;
 };
 
-// The meteorological data file for a station, or an empty text for a station the model does not
-// know. Letter case and trailing blanks are ignored; a leading blank is not.
+// The synthetic meteorological data file for a station, or an empty text for a station the model
+// does not know. Letter case and trailing blanks are ignored; a leading blank is not.
 [[nodiscard]] QString meteoFileFor(const QString& bedMeteo);
 
 // The lines of each file as Windows-1252 bytes, before the line rules of the text-line file.
