@@ -101,8 +101,8 @@ struct BerekenenState {
     MeteoChoice meteo = MeteoChoice::Synthetic1995;    // the weather of the next calculation
     // The last calculation derived its roughness from a grid recorded as synthetic.
     bool ruwheidSynthetic = false;
-    bool startEnabled = true;                          // "&Start berekenen"
-    bool saveEnabled = false;                          // "&Berekeningen bewaren"
+    bool startEnabled = true;  // "&Start berekenen"
+    bool saveEnabled = false;  // "&Berekeningen bewaren"
 };
 
 enum class StartResult {

@@ -187,17 +187,17 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
                         {QStringLiteral("geurBelastingTekst"), lines[i].belasting.trimmed()},
                         {QStringLiteral("overschreden"), lines[i].overschreden}});
     }
-    QJsonObject json{{QStringLiteral("bedrijf"), state.bedId},
-                     {QStringLiteral("resultaat"), resultWord(outcome.result)},
-                     {QStringLiteral("modelCode"), state.pingReturn},
-                     {QStringLiteral("rijen"), rows},
-                     {QStringLiteral("ruwheid"), state.locRuwheid},
-                     {QStringLiteral("eigenRuwheid"), state.eigenRuwheid != 0},
-                     {QStringLiteral("versie"), state.locVersienrregel},
-                     {QStringLiteral("meteo"), meteoValue(state.meteo)},
-                     {QStringLiteral("waarschuwingen"),
-                      QJsonArray::fromStringList(stateWarnings(state))},
-                     {QStringLiteral("rekentijd"), state.runtime}};
+    QJsonObject json{
+        {QStringLiteral("bedrijf"), state.bedId},
+        {QStringLiteral("resultaat"), resultWord(outcome.result)},
+        {QStringLiteral("modelCode"), state.pingReturn},
+        {QStringLiteral("rijen"), rows},
+        {QStringLiteral("ruwheid"), state.locRuwheid},
+        {QStringLiteral("eigenRuwheid"), state.eigenRuwheid != 0},
+        {QStringLiteral("versie"), state.locVersienrregel},
+        {QStringLiteral("meteo"), meteoValue(state.meteo)},
+        {QStringLiteral("waarschuwingen"), QJsonArray::fromStringList(stateWarnings(state))},
+        {QStringLiteral("rekentijd"), state.runtime}};
     if (outcome.berId != 0) {
         json.insert(QStringLiteral("berId"), outcome.berId);
     }
@@ -239,7 +239,7 @@ std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictiona
     return saved;
 }
 
-QString savedShowText(const SavedCalculation& saved, const Gridq& gridq) {
+QString savedShowText(const SavedCalculation& saved, const Gridq& gridq, bool gridSynthetic) {
     QString text;
     text += QStringLiteral("BER:ID %1\n").arg(saved.berId);
     text += QStringLiteral("Naam: %1\n").arg(saved.naam);

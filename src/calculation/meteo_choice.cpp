@@ -21,8 +21,8 @@ struct Station {
     int number;
     const char* syntheticFile;
 };
-constexpr std::array<Station, 2> kStations = {{{"Eindhoven", 370, "mixeindhoven9599.dat"},
-                                                {"Schiphol", 240, "mixschiphol9599.dat"}}};
+constexpr std::array<Station, 2> kStations = {
+    {{"Eindhoven", 370, "mixeindhoven9599.dat"}, {"Schiphol", 240, "mixschiphol9599.dat"}}};
 
 const QString kEnDash = QStringLiteral("\u2013");
 
@@ -55,7 +55,7 @@ MeteoYears meteoYears(MeteoChoice choice) {
 QString meteoFileFor(const QString& bedMeteo, MeteoChoice choice) {
     const QString station = trimmedRight(bedMeteo).toUpper();
     for (const Station& s : kStations) {
-        if (station == QLatin1String(s.name).toUpper()) {
+        if (station == QString::fromLatin1(s.name).toUpper()) {
             return choice == MeteoChoice::Knmi2011
                        ? QStringLiteral("uurgeg_%1_2011-2020.txt").arg(s.number)
                        : QLatin1String(s.syntheticFile);
@@ -101,10 +101,9 @@ QString resultWeatherText(const QString& versionLine) {
         .arg(weather.station)
         .arg(weather.firstYear)
         .arg(weather.lastYear)
-        .arg(weather.synthetic ? QStringLiteral("synthetisch")
-                               : knmiAttribution(versionLine).isEmpty()
-                                     ? QStringLiteral("gemeten")
-                                     : QStringLiteral("gemeten (KNMI)"));
+        .arg(weather.synthetic                        ? QStringLiteral("synthetisch")
+             : knmiAttribution(versionLine).isEmpty() ? QStringLiteral("gemeten")
+                                                      : QStringLiteral("gemeten (KNMI)"));
 }
 
 QStringList resultWarnings(const QString& versionLine, bool roughnessDerived, bool gridSynthetic) {
@@ -125,8 +124,9 @@ QString knmiAttribution(const QString& versionLine) {
     }
     for (const Station& s : kStations) {
         if (weather.station == QLatin1String(s.name)) {
-            return QStringLiteral("Meteorologische gegevens: KNMI, uurgegevens station %1 %2, "
-                                  "%3%4%5 (CC BY 4.0)")
+            return QStringLiteral(
+                       "Meteorologische gegevens: KNMI, uurgegevens station %1 %2, "
+                       "%3%4%5 (CC BY 4.0)")
                 .arg(s.number)
                 .arg(weather.station)
                 .arg(weather.firstYear)

@@ -46,8 +46,7 @@ QString meteoFileFor(const QString& bedMeteo) {
 std::vector<std::string> paramLines(const ParamFileInput& input) {
     std::vector<std::string> lines;
     const QString meteo = meteoFileFor(input.bedMeteo, input.meteo);
-    const MeteoYears years =
-        meteoYears(meteo.isEmpty() ? MeteoChoice::Synthetic1995 : input.meteo);
+    const MeteoYears years = meteoYears(meteo.isEmpty() ? MeteoChoice::Synthetic1995 : input.meteo);
     if (!meteo.isEmpty()) {
         // The full path of the input directory, as the model opens it on this system.
         QString dir = QDir(trimmedRight(input.inputDir)).absolutePath();

@@ -1,6 +1,8 @@
 // Commands of the calculation: calc, roughness, import-roughness, demo-roughness and saved.
 
+#include <QFile>
 #include <QJsonDocument>
+#include <cstdio>
 #include <memory>
 
 #include "calculation/berekenen.h"
@@ -31,6 +33,22 @@ std::optional<int32_t> coordinate(Context& c, qsizetype index) {
         return std::nullopt;
     }
     return value;
+}
+
+// The weather of --meteo, else the choice kept for the Calculation window, else 1995-1999;
+// nothing after a message for a value that is neither.
+std::optional<calculation::MeteoChoice> meteoOption(Context& c) {
+    if (!c.args.has(QStringLiteral("--meteo"))) {
+        return c.shell.settings ? calculation::readMeteoChoice(*c.shell.settings)
+                                : calculation::MeteoChoice::Synthetic1995;
+    }
+    const auto choice = calculation::meteoFromValue(c.args.value(QStringLiteral("--meteo")));
+    if (!choice) {
+        complain(c, QStringLiteral("--meteo kent alleen 1995-1999 (synthetisch) en 2011-2020 "
+                                   "(KNMI, gemeten), niet \"%1\".")
+                        .arg(c.args.value(QStringLiteral("--meteo"))));
+    }
+    return choice;
 }
 
 calculation::CalculationPaths paths(Context& c) {
@@ -64,6 +82,11 @@ int cmdCalc(Context& c) {
     if (c.args.has(QStringLiteral("--save"))) {
         request.saveName = c.args.value(QStringLiteral("--save"));
     }
+    const auto meteo = meteoOption(c);
+    if (!meteo) {
+        return kExitFailed;
+    }
+    request.meteo = *meteo;
 
     platform::ModelLibrary model;
     std::function<int32_t(int32_t*)> ping;
@@ -84,6 +107,12 @@ int cmdCalc(Context& c) {
             QJsonDocument(calculation::calcJson(outcome)).toJson(QJsonDocument::Indented));
     } else {
         c.out << calculation::calcText(outcome);
+    }
+    if (outcome.result == calculation::StartResult::Calculated) {
+        c.out.flush();
+        for (const QString& warning : calculation::stateWarnings(outcome.state)) {
+            std::fprintf(stderr, "%s\n", warning.toUtf8().constData());
+        }
     }
     switch (outcome.result) {
         case calculation::StartResult::Calculated:
@@ -161,7 +190,13 @@ int cmdSavedShow(Context& c) {
         complain(c, QStringLiteral("Berekening %1 bestaat niet.").arg(*id));
         return kExitFailed;
     }
-    c.out << calculation::savedShowText(*saved, gridq);
+    // Whether the grid is synthetic is asked of the grid there is now; a missing grid is not
+    // created for the question.
+    bool gridSynthetic = false;
+    if (QFile::exists(gridPath(c)) && saved->eigenRuwheid == 0) {
+        gridSynthetic = calculation::recordedSynthetic(*openGrid(c));
+    }
+    c.out << calculation::savedShowText(*saved, gridq, gridSynthetic);
     return kExitDone;
 }
 

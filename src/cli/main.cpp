@@ -67,6 +67,8 @@ const std::vector<cli::CommandSpec>& commands() {
          "reken voor een bedrijf: ruwheid, invoerbestanden, model, resultaten",
          {{"ruwheid", "R", "eigen ruwheid, 0.03 ... 1 (anders afgeleid)"},
           {"save", "NAAM", "bewaar onder NAAM (laatste regel \"BER:ID n\")"},
+          {"meteo", "1995-1999|2011-2020",
+           "weer: synthetisch of gemeten (KNMI); anders de keuze van het rekenvenster"},
           {"json", nullptr, "uitvoer als JSON"}}},
         {"roughness", "XBOTTUM YBOTTUM XTOP YTOP", 4, 4, cli::cmdRoughness,
          "gemiddelde terreinruwheid van de rechthoek"},

@@ -104,6 +104,48 @@ TEST(MakeParamFile, BlankOrUnknownStationNoPointsNoLocations) {
     }
 }
 
+// "Param.dat" for each weather and station against its golden file: the synthetic years write
+// exactly the files they always did, the measured years name the KNMI file and 2011-2020, and a
+// station the model does not know writes the 11 lines of the synthetic period in either case.
+TEST(MakeParamFile, WeatherChoicePerStation) {
+    using calculation::MeteoChoice;
+    const struct {
+        MeteoChoice meteo;
+        const char* station;
+        double ruwheid;
+        const char* golden;
+    } cases[] = {
+        {MeteoChoice::Synthetic1995, "EINDHOVEN", 0.18, "example_Param.dat"},
+        {MeteoChoice::Synthetic1995, "schiphol ", 0.125, "mixed_Param.dat"},
+        {MeteoChoice::Synthetic1995, "De Bilt", 1.0, "empty_Param.dat"},
+        {MeteoChoice::Knmi2011, "EINDHOVEN", 0.18, "knmi_eindhoven_Param.dat"},
+        {MeteoChoice::Knmi2011, "eindhoven", 0.18, "knmi_eindhoven_Param.dat"},
+        {MeteoChoice::Knmi2011, "schiphol ", 0.125, "knmi_schiphol_Param.dat"},
+        {MeteoChoice::Knmi2011, "De Bilt", 1.0, "empty_Param.dat"},
+        {MeteoChoice::Knmi2011, "", 1.0, "empty_Param.dat"},
+        {MeteoChoice::Knmi2011, " Eindhoven", 1.0, "empty_Param.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.golden) + " <- " + c.station);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        calculation::ParamFileInput input;
+        input.inputDir = dir.path() + QLatin1Char('/');
+        input.bedMeteo = QLatin1String(c.station);
+        input.locRuwheid = c.ruwheid;
+        input.today = QDate(2010, 5, 17);
+        input.meteo = c.meteo;
+        Gridq gridq;
+        calculation::makeParamFile(input, gridq);
+        QByteArray expected = calctest::readBytes(calctest::dataPath(QLatin1String(c.golden)));
+        ASSERT_FALSE(expected.isEmpty());
+        expected.replace("@INPUTDIR@",
+                         QFile::encodeName(QDir(dir.path()).absolutePath() + QLatin1Char('/')));
+        EXPECT_EQ(calctest::readBytes(input.inputDir + calculation::kParamFile).toStdString(),
+                  expected.toStdString());
+    }
+}
+
 TEST(MakeParamFile, StationMatchIgnoresCaseAndTrailingBlanksOnly) {
     EXPECT_EQ(calculation::meteoFileFor(QStringLiteral("Eindhoven")), calculation::kMeteoEindhoven);
     EXPECT_EQ(calculation::meteoFileFor(QStringLiteral("EINDHOVEN ")),

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -317,6 +318,142 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(run({QStringLiteral("copy"), QStringLiteral("--naam")}).code, 1);
     EXPECT_EQ(run({QStringLiteral("import"), m_root.path() + QStringLiteral("/missing.json")}).code,
               1);
+}
+
+// The loads of a results file of the model: columns 70-83 of each line from the fourth on.
+std::vector<double> resultLoads(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    std::vector<double> loads;
+    for (qsizetype i = 3; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) {
+            continue;
+        }
+        loads.push_back(lines[i].mid(69, 14).trimmed().toDouble());
+    }
+    return loads;
+}
+
+// A whole calculation on the measured weather, with the real model library: the version line
+// names the station and years without "SYNTHETISCHE METEO", and the loads are those of a direct
+// call of the model on the input files the calculation wrote.
+TEST_F(Cli, CalcOnMeasuredWeatherEqualsTheModelItself) {
+    ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
+    const Outcome calc =
+        run({QStringLiteral("calc"), QStringLiteral("1"), QStringLiteral("--meteo"),
+             QStringLiteral("2011-2020"), QStringLiteral("--ruwheid"), QStringLiteral("0.3"),
+             QStringLiteral("--json")});
+    ASSERT_EQ(calc.code, 0) << calc.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(calc.out.toUtf8()).object();
+    const QString versie = json.value(QStringLiteral("versie")).toString();
+    EXPECT_TRUE(versie.contains(QStringLiteral("Eindhoven 2011-2020"))) << versie.toStdString();
+    EXPECT_FALSE(versie.contains(QStringLiteral("SYNTHETISCHE METEO"))) << versie.toStdString();
+    EXPECT_EQ(json.value(QStringLiteral("meteo")).toString(), QStringLiteral("2011-2020"));
+    EXPECT_TRUE(json.value(QStringLiteral("waarschuwingen")).toArray().isEmpty());
+    EXPECT_FALSE(calc.err.contains(QStringLiteral("Let op"))) << calc.err.toStdString();
+    std::vector<double> loads;
+    for (const auto row : json.value(QStringLiteral("rijen")).toArray()) {
+        if (row.toObject().value(QStringLiteral("type")).toString() == QStringLiteral("G")) {
+            loads.push_back(row.toObject().value(QStringLiteral("geurBelasting")).toDouble());
+        }
+    }
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_GT(loads[0], 0.0);
+
+    // The model called directly on the same input files, from the same home directory.
+    const QString results = m_root.path() + QStringLiteral("/Output/RepGeurBelast.dat");
+    ASSERT_TRUE(QFile::remove(results));
+    QLibrary model(QFileInfo(QStringLiteral(VV_CLI_PATH)).absolutePath() +
+                   QStringLiteral("/libzivirare.so"));
+    ASSERT_TRUE(model.load()) << model.errorString().toStdString();
+    using Ping = int32_t (*)(int32_t*);
+    const auto ping = reinterpret_cast<Ping>(model.resolve("ping"));
+    ASSERT_NE(ping, nullptr);
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_home));
+    int32_t pingIn = 3;
+    const int32_t code = ping(&pingIn);
+    QDir::setCurrent(here);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(resultLoads(results), loads);
+
+    // Kept with a saved calculation, and shown by "saved show".
+    ASSERT_EQ(run({QStringLiteral("calc"), QStringLiteral("1"), QStringLiteral("--meteo"),
+                   QStringLiteral("2011-2020"), QStringLiteral("--ruwheid"), QStringLiteral("0.3"),
+                   QStringLiteral("--save"), QStringLiteral("Gemeten")})
+                  .code,
+              0);
+    const Outcome show =
+        run({QStringLiteral("saved"), QStringLiteral("show"), QStringLiteral("1")});
+    EXPECT_TRUE(
+        show.out.contains(QStringLiteral("Meteo: Eindhoven 2011-2020, gemeten (KNMI)\n"
+                                         "Meteorologische gegevens: KNMI, uurgegevens "
+                                         "station 370 Eindhoven, 2011\u20132020 (CC BY 4.0)\n")))
+        << show.out.toStdString();
+    EXPECT_FALSE(show.out.contains(QStringLiteral("Let op"))) << show.out.toStdString();
+}
+
+// Which weather a calculation takes: --meteo, else the choice kept in the settings file, else
+// 1995-1999; any other value is refused before anything runs. The warnings go to stderr.
+TEST_F(Cli, MeteoOptionSettingAndWarnings) {
+    ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
+    for (const char* wrong : {"2011", "1995–1999", "gemeten", ""}) {
+        SCOPED_TRACE(wrong);
+        const Outcome r = run({QStringLiteral("calc"), QStringLiteral("1"),
+                               QStringLiteral("--meteo"), QString::fromUtf8(wrong)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--meteo"))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_root.path() + QStringLiteral("/Input/Param.dat")));
+    }
+    const QString meteoWarning =
+        QStringLiteral("Let op: synthetische meteo, alleen voor demonstratie");
+    const QString gridWarning =
+        QStringLiteral("Let op: synthetisch ruwheidsbestand, alleen voor demonstratie");
+    // A small demonstration grid around the company, recorded as synthetic.
+    ASSERT_EQ(run({QStringLiteral("demo-roughness")}).code, 0);
+    const struct {
+        const char* settings;  // the settings file, nullptr: none
+        QStringList options;
+        const char* years;
+        bool syntheticMeteo;
+        bool syntheticGrid;
+    } cases[] = {
+        {nullptr, {}, "1995-1999", true, true},
+        {"[Berekenen]\r\nMeteo=2011-2020\r\n", {}, "2011-2020", false, true},
+        {"[Berekenen]\r\nMeteo=2011-2020\r\n",
+         {QStringLiteral("--meteo"), QStringLiteral("1995-1999")},
+         "1995-1999",
+         true,
+         true},
+        {"[Berekenen]\r\nMeteo=onzin\r\n", {}, "1995-1999", true, true},
+        {nullptr,
+         {QStringLiteral("--meteo"), QStringLiteral("2011-2020"), QStringLiteral("--ruwheid"),
+          QStringLiteral("0.2")},
+         "2011-2020",
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.years) + " " + c.options.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(m_root.path() + QStringLiteral("/s.ini"));
+        if (c.settings != nullptr) {
+            write(QStringLiteral("s.ini"), c.settings);
+        }
+        const Outcome r = run(QStringList{QStringLiteral("calc"), QStringLiteral("1")} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("meteo Eindhoven %1").arg(QLatin1String(c.years))))
+            << r.out.toStdString();
+        EXPECT_EQ(r.err.contains(meteoWarning), c.syntheticMeteo) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(gridWarning), c.syntheticGrid) << r.err.toStdString();
+        EXPECT_EQ(r.out.contains(QStringLiteral("(CC BY 4.0)")), !c.syntheticMeteo)
+            << r.out.toStdString();
+    }
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--meteo 1995-1999|2011-2020")))
+        << help.out.toStdString();
 }
 
 }  // namespace
