@@ -18,6 +18,7 @@ enum ReturnCode : int32_t {
     kTooFewHours = -7,    // fewer than 75 % of the hours of the period are valid
     kBadArgument = -8,    // *pingIn is not 3
     kInternalError = -9,  // internal error, caught
+    kCancelled = -10,     // a grid run stopped by its progress callback
 };
 
 inline constexpr int32_t kPingMagic = 3;
@@ -30,6 +31,11 @@ inline constexpr std::string_view kGglFile = "GGL.dat";
 inline constexpr std::string_view kResultsFile = "RepGeurBelast.dat";
 inline constexpr std::string_view kResultsTempFile = "RepGeurBelast.dat.tmp";
 inline constexpr std::string_view kLogFile = "zivirare.log";
+inline constexpr std::string_view kGridFile = "RepGeurGrid.asc";
+inline constexpr std::string_view kGridTempFile = "RepGeurGrid.asc.tmp";
+inline constexpr std::string_view kGridLogFile = "zivirare-grid.log";
+// Most nodes of a receptor grid.
+inline constexpr int64_t kMaxGridNodes = 1000000;
 
 // The data folder beside the library, and the variables that override it and the thread count.
 inline constexpr std::string_view kDataDirName = "zivirare-data";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -157,20 +159,22 @@ struct SourceHourF {
     float rise2;  // (rise / 3.5)^2
     float he, zi;
     float qFactor;      // Q / (2 pi u_s), 0 when nothing reaches the ground
+    float imagesFrom;   // sigma-z^2 from which the images in the lid count
     float mixedAbove;   // sigma-z above which the mixing layer is well mixed
     float mixedFactor;  // sqrt(2 pi) / zi
     int segments;       // sigma-z segments of the class
     bool wake;          // the building wake applies
     bool wakeY;         // ... to sigma-y too
-    bool reflect;       // images in the lid count
+    bool lid;           // a mixing layer caps the plume
 };
 
 // Adds one emission point's concentrations at `n` receptors (n a multiple of kWidth) to `acc`.
 // Without a building wake (or with one that widens sigma-z only) sigma-y needs no distance of
-// its own; without reflections (no lid, or a lid so far above the plume that its images add
-// less than 1e-8) only the direct and the ground-reflected plume count. Which variant runs is
-// decided per emission point and hour.
-template <bool kWake, bool kWakeY, bool kReflect>
+// its own. Under a lid the images in it count only where they add at least 1e-8 of the direct
+// plume; that is decided per receptor from its own sigma-z, so a receptor's value never depends
+// on which others share its group of lanes. Which variant runs is decided per emission point
+// and hour.
+template <bool kWake, bool kWakeY, bool kLid>
 __attribute__((always_inline)) inline void addSourceBody(const SourceHourF& p, const float* dxs,
                                                          const float* dys, const float* inRange,
                                                          float* acc, std::size_t n) {
@@ -185,7 +189,8 @@ __attribute__((always_inline)) inline void addSourceBody(const SourceHourF& p, c
         const Floats x = -(dx * sn + dy * cs);
         const Floats y = dx * cs - dy * sn;
         const Floats weight = x >= 1.0f ? load(inRange + r) : Floats{};
-        if (noLane(weight > 0.0f)) {
+        const Ints active = weight > 0.0f;
+        if (noLane(active)) {
             continue;  // all upwind or out of range: they would add exactly 0
         }
         const Floats xe = vmax(x, xMin);
@@ -234,32 +239,35 @@ __attribute__((always_inline)) inline void addSourceBody(const SourceHourF& p, c
         }
 
         sy = vsqrt(sy * sy + p.rise2);
-        sz = vsqrt(sz * sz + p.rise2);
+        const Floats sz2 = sz * sz + p.rise2;
+        sz = vsqrt(sz2);
         const Floats rsy = 1.0f / sy, rsz = 1.0f / sz;
         const Floats inv = 0.5f * rsz * rsz;  // 1 / (2 sigma-z^2)
 
         const Floats a = expF(-he * he * inv);
-        Floats perSigmaZ;
-        if constexpr (kReflect) {
-            // Ground and lid: nine images on each side, built from four exponentials whose
-            // products never overflow.
-            const Floats q = expF(-4.0f * zi * zi * inv);
-            const Floats rr = expF(-4.0f * zi * he * inv);
-            const Floats g = expF(-4.0f * zi * (zi - he) * inv);
-            const Floats q2 = q * q;
-            const Floats up1 = a * rr * q;
-            const Floats up2 = up1 * rr * q2 * q;
-            const Floats up3 = up2 * rr * q2 * q2 * q;
-            const Floats up4 = up3 * rr * q2 * q2 * q2 * q;
-            const Floats dn1 = a * g;
-            const Floats dn2 = dn1 * g * q2;
-            const Floats dn3 = dn2 * g * q2 * q2;
-            const Floats dn4 = dn3 * g * q2 * q2 * q2;
-            const Floats vertical =
-                2.0f * (a + (up1 + dn1) + (up2 + dn2) + (up3 + dn3) + (up4 + dn4));
-            perSigmaZ = sz > p.mixedAbove ? splat(p.mixedFactor) : vertical * rsz;
-        } else {
-            perSigmaZ = 2.0f * a * rsz;
+        Floats perSigmaZ = 2.0f * a * rsz;
+        if constexpr (kLid) {
+            const Ints images = (sz2 >= p.imagesFrom) & active;
+            if (!noLane(images)) {
+                // Ground and lid: nine images on each side, built from four exponentials whose
+                // products never overflow.
+                const Floats q = expF(-4.0f * zi * zi * inv);
+                const Floats rr = expF(-4.0f * zi * he * inv);
+                const Floats g = expF(-4.0f * zi * (zi - he) * inv);
+                const Floats q2 = q * q;
+                const Floats up1 = a * rr * q;
+                const Floats up2 = up1 * rr * q2 * q;
+                const Floats up3 = up2 * rr * q2 * q2 * q;
+                const Floats up4 = up3 * rr * q2 * q2 * q2 * q;
+                const Floats dn1 = a * g;
+                const Floats dn2 = dn1 * g * q2;
+                const Floats dn3 = dn2 * g * q2 * q2;
+                const Floats dn4 = dn3 * g * q2 * q2 * q2;
+                const Floats vertical =
+                    2.0f * (a + (up1 + dn1) + (up2 + dn2) + (up3 + dn3) + (up4 + dn4));
+                const Floats reflected = sz > p.mixedAbove ? splat(p.mixedFactor) : vertical * rsz;
+                perSigmaZ = images ? reflected : perSigmaZ;
+            }
         }
         const Floats crosswind = expF(-0.5f * y * y * rsy * rsy);
         store(acc + r, load(acc + r) + weight * p.qFactor * crosswind * rsy * perSigmaZ);
@@ -272,27 +280,30 @@ __attribute__((always_inline)) inline void addSourceBody(const SourceHourF& p, c
 #define ZIVIRARE_CLONES
 #endif
 
-#define ZIVIRARE_VARIANT(name, wake, wakeY, reflect)                                    \
+#define ZIVIRARE_VARIANT(name, wake, wakeY, lid)                                        \
     ZIVIRARE_CLONES void name(const SourceHourF& p, const float* dxs, const float* dys, \
                               const float* in, float* acc, std::size_t n) {             \
-        addSourceBody<wake, wakeY, reflect>(p, dxs, dys, in, acc, n);                   \
+        addSourceBody<wake, wakeY, lid>(p, dxs, dys, in, acc, n);                       \
     }
 ZIVIRARE_VARIANT(addPlain, false, false, false)
-ZIVIRARE_VARIANT(addReflected, false, false, true)
+ZIVIRARE_VARIANT(addLid, false, false, true)
 ZIVIRARE_VARIANT(addWake, true, false, false)
-ZIVIRARE_VARIANT(addWakeReflected, true, false, true)
+ZIVIRARE_VARIANT(addWakeLid, true, false, true)
 ZIVIRARE_VARIANT(addLowWake, true, true, false)
-ZIVIRARE_VARIANT(addLowWakeReflected, true, true, true)
+ZIVIRARE_VARIANT(addLowWakeLid, true, true, true)
 #undef ZIVIRARE_VARIANT
 
 void addSource(const SourceHourF& p, const float* dxs, const float* dys, const float* in,
                float* acc, std::size_t n) {
+    if (p.qFactor == 0.0f) {
+        return;  // nothing of this emission point reaches the ground in this hour
+    }
     if (p.wakeY) {
-        (p.reflect ? addLowWakeReflected : addLowWake)(p, dxs, dys, in, acc, n);
+        (p.lid ? addLowWakeLid : addLowWake)(p, dxs, dys, in, acc, n);
     } else if (p.wake) {
-        (p.reflect ? addWakeReflected : addWake)(p, dxs, dys, in, acc, n);
+        (p.lid ? addWakeLid : addWake)(p, dxs, dys, in, acc, n);
     } else {
-        (p.reflect ? addReflected : addPlain)(p, dxs, dys, in, acc, n);
+        (p.lid ? addLid : addPlain)(p, dxs, dys, in, acc, n);
     }
 }
 
@@ -317,17 +328,17 @@ private:
     unsigned m_saved = 0;
 };
 
+// The receptors of a run, laid out for the loop, and what is fixed per emission point.
 struct Prepared {
     std::size_t receptors = 0, padded = 0;
     // Receptors in the order of their bearing from the middle of the emission points, so that
     // a group of kWidth lies mostly on one side and is skipped as a whole when it is upwind.
     std::vector<std::size_t> order;      // position -> index into the locations
-    std::vector<float> dx, dy, inRange;  // [source * padded + receptor]
+    std::vector<float> dx, dy, inRange;  // [source * padded + position]
     std::array<SegmentsF, kKlasseCount> segments{};
     std::vector<WakeDistances> wake;  // [source * kKlasseCount + class]
     std::vector<float> zShift;        // [(source * kKlasseCount + class) * kMaxSegments + segment]
     std::vector<float> yShift;        // [source * kKlasseCount + class]
-    std::vector<double> sigmaZFar;    // [source * kKlasseCount + class]: largest sigma-z reached
 };
 
 Prepared prepare(const KernelProblem& p) {
@@ -354,12 +365,11 @@ Prepared prepare(const KernelProblem& p) {
                      [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
     for (std::size_t s = 0; s < sources.size(); ++s) {
         for (std::size_t pos = 0; pos < w.receptors; ++pos) {
-            const std::size_t r = pos;
             const Location& l = locations[w.order[pos]];
             const double dx = l.x - sources[s].x, dy = l.y - sources[s].y;
-            w.dx[s * w.padded + r] = static_cast<float>(dx);
-            w.dy[s * w.padded + r] = static_cast<float>(dy);
-            w.inRange[s * w.padded + r] =
+            w.dx[s * w.padded + pos] = static_cast<float>(dx);
+            w.dy[s * w.padded + pos] = static_cast<float>(dy);
+            w.inRange[s * w.padded + pos] =
                 dx * dx + dy * dy <= p.maxDistance * p.maxDistance ? 1.0f : 0.0f;
         }
     }
@@ -369,16 +379,8 @@ Prepared prepare(const KernelProblem& p) {
     w.wake.resize(sources.size() * kKlasseCount);
     w.zShift.assign(sources.size() * kKlasseCount * kMaxSegments, 0.0f);
     w.yShift.assign(sources.size() * kKlasseCount, 0.0f);
-    w.sigmaZFar.assign(sources.size() * kKlasseCount, 0.0);
     for (std::size_t s = 0; s < sources.size(); ++s) {
         const double hb = sources[s].gebouwHoogte;
-        double farthest = p.minDistance;
-        for (std::size_t r = 0; r < w.receptors; ++r) {
-            const double dx = w.dx[s * w.padded + r], dy = w.dy[s * w.padded + r];
-            if (w.inRange[s * w.padded + r] > 0.0f) {
-                farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy));
-            }
-        }
         for (int k = 0; k < kKlasseCount; ++k) {
             const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(k);
             w.wake[i] = wakeDistances(static_cast<Klasse>(k), hb);
@@ -389,15 +391,6 @@ Prepared prepare(const KernelProblem& p) {
                     static_cast<float>(std::max(w.wake[i].xZ[from] - 10.0 * hb, 0.0));
             }
             w.yShift[i] = static_cast<float>(std::max(w.wake[i].xY - 10.0 * hb, 0.0));
-            // With or without the wake, the plume is nowhere wider than at the farthest
-            // receptor (a margin covers the small steps between sigma-z segments).
-            PlumeHour wide;
-            wide.klasse = static_cast<Klasse>(k);
-            wide.wake = hb > 0.0;
-            wide.buildingLength = hb;
-            wide.wakeDistances = w.wake[i];
-            w.sigmaZFar[i] = 1.05 * std::max(sigmaZ(static_cast<Klasse>(k), farthest),
-                                             plumeSigmas(wide, farthest).z);
         }
     }
     return w;
@@ -435,17 +428,101 @@ SourceHourF sourceHour(const Prepared& w, const KernelProblem& p, std::size_t s,
     f.qFactor = reaches
                     ? static_cast<float>(src.emissie / (2.0 * std::numbers::pi * ph.windAtStack))
                     : 0.0f;
+    // The first lid image relative to the direct plume is at most exp(-2 zi (zi - He) / sz^2);
+    // below 1e-8 (exponent 18.42) the images, and mixing through the layer, change nothing.
+    f.imagesFrom =
+        reaches ? static_cast<float>(2.0 * zi * (zi - ph.effectiveHeight) / 18.42) : 0.0f;
     f.mixedAbove = lid ? static_cast<float>(1.6 * zi) : kFar;
     f.mixedFactor = static_cast<float>(std::sqrt(2.0 * std::numbers::pi) / zi);
     f.segments = sigmaZTable(st.klasse).count;
     f.wake = ph.wake;
     f.wakeY = ph.wakeY;
-    // The first lid image relative to the direct plume is at most exp(-2 zi (zi - He) / sz^2);
-    // below 1e-8 (exponent 18.42) the images, and mixing through the layer, change nothing.
-    const double szFar2 = w.sigmaZFar[i] * w.sigmaZFar[i] + r * r;
-    f.reflect = lid && 2.0 * zi * (zi - ph.effectiveHeight) <= 18.42 * szFar2;
+    f.lid = lid;
     return f;
 }
+
+// Hours per chunk that a thread takes at a time.
+constexpr std::size_t kHourChunk = 256;
+// Memory for the hourly series of one block of receptors.
+constexpr std::size_t kBlockBytes = std::size_t{64} << 20;
+
+// Runs the receptor loop for blocks of receptors, all hours of all emission points.
+class Engine {
+public:
+    explicit Engine(const KernelProblem& p) : m_problem(p), m_w(prepare(p)) {}
+
+    [[nodiscard]] const Prepared& prepared() const { return m_w; }
+
+    // Receptors per block: as many as fit in the memory of a block, a multiple of kWidth.
+    [[nodiscard]] std::size_t blockSize() const {
+        const std::size_t hours = std::max<std::size_t>(m_problem.states->size(), 1);
+        const std::size_t fit = std::max(kBlockBytes / (hours * sizeof(float)) / kWidth, 1ul);
+        return std::min(fit * kWidth, std::max(m_w.padded, kWidth));
+    }
+
+    // The hourly concentrations of the receptors at positions [first, first + count) into
+    // out[(position - first) * hours + hour]; `first` is a multiple of kWidth. After each chunk
+    // the calling thread did, `poll()`; false when it asked to stop.
+    template <typename Poll>
+    bool block(std::size_t first, std::size_t count, int threads, float* out, const Poll& poll,
+               std::atomic<std::size_t>& done) const {
+        const auto& states = *m_problem.states;
+        const std::size_t hours = states.size();
+        const std::size_t sources = m_problem.sources->size();
+        const std::size_t lanes = (count + kWidth - 1) / kWidth * kWidth;
+        return parallelChunks(
+            hours, kHourChunk, threads,
+            [&](std::size_t begin, std::size_t end) {
+                const FlushDenormals flush;
+                std::vector<float> acc(lanes);
+                for (std::size_t h = begin; h < end; ++h) {
+                    const HourState& st = states[h];
+                    const double theta = st.direction * std::numbers::pi / 180.0;
+                    const double sn = std::sin(theta), cs = std::cos(theta);
+                    std::fill(acc.begin(), acc.end(), 0.0f);
+                    for (std::size_t s = 0; s < sources; ++s) {
+                        const SourceHourF f = sourceHour(m_w, m_problem, s, st, sn, cs);
+                        const std::size_t at = s * m_w.padded + first;
+                        addSource(f, m_w.dx.data() + at, m_w.dy.data() + at,
+                                  m_w.inRange.data() + at, acc.data(), lanes);
+                    }
+                    for (std::size_t r = 0; r < count; ++r) {
+                        out[r * hours + h] = acc[r];
+                    }
+                }
+                done.fetch_add((end - begin) * count, std::memory_order_relaxed);
+            },
+            poll);
+    }
+
+private:
+    const KernelProblem& m_problem;
+    Prepared m_w;
+};
+
+// Tells the caller how far a run is, at most every 50 ms, from the calling thread.
+class ProgressPoll {
+public:
+    ProgressPoll(const Progress* progress, double total, const std::atomic<std::size_t>& done)
+        : m_progress(progress), m_total(std::max(total, 1.0)), m_done(done) {}
+    bool operator()() const {
+        if (m_progress == nullptr || !*m_progress) {
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last < std::chrono::milliseconds(50)) {
+            return true;
+        }
+        m_last = now;
+        return (*m_progress)(std::min(static_cast<double>(m_done.load()) / m_total, 1.0));
+    }
+
+private:
+    const Progress* m_progress;
+    double m_total;
+    const std::atomic<std::size_t>& m_done;
+    mutable std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -473,53 +550,61 @@ std::vector<double> referenceHourlyConcentrations(const KernelProblem& p) {
 }
 
 std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
-    const Prepared w = prepare(p);
-    const auto& states = *p.states;
-    const std::size_t hours = states.size();
-    const std::size_t sources = p.sources->size();
+    const Engine engine(p);
+    const Prepared& w = engine.prepared();
+    const std::size_t hours = p.states->size();
+    std::vector<float> sorted(w.receptors * hours, 0.0f);
+    std::atomic<std::size_t> done{0};
+    (void)engine.block(
+        0, w.receptors, threads, sorted.data(), [] { return true; }, done);
     std::vector<float> out(w.receptors * hours, 0.0f);
-    parallelFor(hours, threads, [&](std::size_t begin, std::size_t end) {
-        const FlushDenormals flush;
-        std::vector<float> acc(w.padded);
-        for (std::size_t h = begin; h < end; ++h) {
-            const HourState& st = states[h];
-            const double theta = st.direction * std::numbers::pi / 180.0;
-            const double sn = std::sin(theta), cs = std::cos(theta);
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            for (std::size_t s = 0; s < sources; ++s) {
-                const SourceHourF f = sourceHour(w, p, s, st, sn, cs);
-                addSource(f, w.dx.data() + s * w.padded, w.dy.data() + s * w.padded,
-                          w.inRange.data() + s * w.padded, acc.data(), w.padded);
-            }
-            for (std::size_t pos = 0; pos < w.receptors; ++pos) {
-                out[w.order[pos] * hours + h] = acc[pos];
-            }
-        }
-    });
+    for (std::size_t pos = 0; pos < w.receptors; ++pos) {
+        std::copy_n(sorted.begin() + static_cast<std::ptrdiff_t>(pos * hours), hours,
+                    out.begin() + static_cast<std::ptrdiff_t>(w.order[pos] * hours));
+    }
     return out;
 }
 
-std::vector<double> odourLoads(const KernelProblem& p, int threads) {
-    // Locations in blocks, so that the hourly series in memory stay small (a block of 512 over
-    // five years is 90 MB) however many locations a company has.
-    constexpr std::size_t kBlock = 512;
-    const auto& all = *p.locations;
+bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
+                std::vector<double>& loads) {
+    const Engine engine(p);
+    const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
-    std::vector<double> loads(all.size(), 0.0);
-    for (std::size_t first = 0; first < all.size(); first += kBlock) {
-        const std::size_t count = std::min(kBlock, all.size() - first);
-        const std::vector<Location> block(all.begin() + static_cast<std::ptrdiff_t>(first),
-                                          all.begin() + static_cast<std::ptrdiff_t>(first + count));
-        KernelProblem part = p;
-        part.locations = &block;
-        auto conc = hourlyConcentrations(part, threads);
-        parallelFor(count, threads, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t r = begin; r < end; ++r) {
-                loads[first + r] = percentileInPlace(
-                    std::span<float>(conc.data() + r * hours, hours), kPercentile);
-            }
-        });
+    loads.assign(w.receptors, 0.0);
+    if (w.receptors == 0) {
+        return !progress || progress(1.0);
     }
+    const std::size_t blockSize = engine.blockSize();
+    std::vector<float> series(std::min(blockSize, w.receptors) * hours);
+    // The percentile of a receptor counts as much as a tenth of its hours.
+    const double total = static_cast<double>(w.receptors) * static_cast<double>(hours) * 1.1;
+    std::atomic<std::size_t> done{0};
+    const ProgressPoll poll(&progress, total, done);
+    for (std::size_t first = 0; first < w.receptors; first += blockSize) {
+        const std::size_t count = std::min(blockSize, w.receptors - first);
+        if (!engine.block(first, count, threads, series.data(), poll, done)) {
+            return false;
+        }
+        const bool finished = parallelChunks(
+            count, 16, threads,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t r = begin; r < end; ++r) {
+                    loads[w.order[first + r]] = percentileInPlace(
+                        std::span<float>(series.data() + r * hours, hours), kPercentile);
+                }
+                done.fetch_add((end - begin) * hours / 10, std::memory_order_relaxed);
+            },
+            poll);
+        if (!finished) {
+            return false;
+        }
+    }
+    return !progress || progress(1.0);
+}
+
+std::vector<double> odourLoads(const KernelProblem& p, int threads) {
+    std::vector<double> loads;
+    (void)odourLoads(p, threads, Progress{}, loads);
     return loads;
 }
 

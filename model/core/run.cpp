@@ -6,6 +6,7 @@
 
 #include "boundary_layer.h"
 #include "constants.h"
+#include "grid.h"
 #include "inputs.h"
 #include "kernel.h"
 #include "log.h"
@@ -88,42 +89,53 @@ int32_t readMeteo(const Param& param, MeteoFile& file, RunLog& log) {
     return kMalformed;
 }
 
-int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunLog& log) {
-    // An earlier results file must not survive a run that fails.
-    std::error_code ec;
-    const std::string resultsPath = join(outputDir, kResultsFile);
-    fs::remove(resultsPath, ec);
-    if (ec || fs::exists(resultsPath, ec)) {
-        log.error("oud resultatenbestand " + resultsPath + " kan niet worden verwijderd");
-        return kCannotWrite;
-    }
+// What a run needs besides its receptors: the parameters, the emission points, the valid hours
+// of the period and what the results say about the weather.
+struct RunData {
+    Param param;
+    std::vector<Source> sources;
+    std::vector<Location> locations;  // empty when not asked for
+    std::vector<HourState> states;    // the valid hours only
+    ResultsHeader header;
+    int threads = 1;
+};
 
+// Reads "Param.dat", "Bronnen.dat" (and "GGL.dat" when `withLocations`) and the weather, and
+// computes the hourly states.
+int32_t readRun(const std::string& inputDir, bool withLocations, RunData& data, RunLog& log) {
     std::string paramBytes, bronnenBytes, gglBytes;
-    for (const auto& [name, bytes] :
-         {std::pair<std::string_view, std::string*>{kParamFile, &paramBytes},
-          {kBronnenFile, &bronnenBytes},
-          {kGglFile, &gglBytes}}) {
+    std::vector<std::pair<std::string_view, std::string*>> files = {{kParamFile, &paramBytes},
+                                                                    {kBronnenFile, &bronnenBytes}};
+    if (withLocations) {
+        files.emplace_back(kGglFile, &gglBytes);
+    }
+    for (const auto& [name, bytes] : files) {
         if (const int32_t rc = readInput(inputDir, name, *bytes, log); rc != kOk) {
             return rc;
         }
     }
-    Param param;
-    std::vector<Source> sources;
-    std::vector<Location> locations;
+    Param& param = data.param;
     if (const int32_t rc = statusCode(parseParam(paramBytes, param, log)); rc != kOk) {
         return rc;
     }
-    if (const int32_t rc = statusCode(parseBronnen(bronnenBytes, sources, log)); rc != kOk) {
+    if (const int32_t rc = statusCode(parseBronnen(bronnenBytes, data.sources, log)); rc != kOk) {
         return rc;
     }
-    if (const int32_t rc = statusCode(parseGgl(gglBytes, locations, log)); rc != kOk) {
-        return rc;
+    if (withLocations) {
+        if (const int32_t rc = statusCode(parseGgl(gglBytes, data.locations, log)); rc != kOk) {
+            return rc;
+        }
     }
-    if (!checkParam(param, log) || !checkSources(sources, log) || !checkLocations(locations, log)) {
+    if (!checkParam(param, log) || !checkSources(data.sources, log) ||
+        (withLocations && !checkLocations(data.locations, log))) {
         return kOutOfRange;
     }
-    log.info("Emissiepunten: " + std::to_string(sources.size()) +
-             ", geurgevoelige locaties: " + std::to_string(locations.size()));
+    if (withLocations) {
+        log.info("Emissiepunten: " + std::to_string(data.sources.size()) +
+                 ", geurgevoelige locaties: " + std::to_string(data.locations.size()));
+    } else {
+        log.info("Emissiepunten: " + std::to_string(data.sources.size()));
+    }
 
     MeteoFile meteoFile;
     if (const int32_t rc = readMeteo(param, meteoFile, log); rc != kOk) {
@@ -148,20 +160,15 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
         return kTooFewHours;
     }
 
-    const int threads = threadCount();
-    const auto allStates = hourStates(series, param.z0, threads);
-    std::vector<HourState> states;
-    states.reserve(static_cast<std::size_t>(series.validCount));
+    data.threads = threadCount();
+    const auto allStates = hourStates(series, param.z0, data.threads);
+    data.states.reserve(static_cast<std::size_t>(series.validCount));
     for (const auto& s : allStates) {
         if (s.valid) {
-            states.push_back(s);
+            data.states.push_back(s);
         }
     }
-    const KernelProblem problem{&states, &sources, &locations, param.maxDistance,
-                                param.minDistance};
-    const std::vector<double> loads = odourLoads(problem, threads);
-
-    ResultsHeader header;
+    ResultsHeader& header = data.header;
     header.station = stationName(series.station);
     header.firstYear = param.firstYear;
     header.lastYear = param.lastYear;
@@ -172,12 +179,38 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
     if (series.synthetic) {
         log.warning("het meteobestand is synthetisch (gegenereerd), geen echte waarnemingen");
     }
+    return kOk;
+}
+
+// Removes an earlier file of a run, which must not survive a run that fails.
+bool removeEarlier(const std::string& path, std::string_view what, RunLog& log) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec || fs::exists(path, ec)) {
+        log.error("oud " + std::string(what) + " " + path + " kan niet worden verwijderd");
+        return false;
+    }
+    return true;
+}
+
+int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunLog& log) {
+    const std::string resultsPath = join(outputDir, kResultsFile);
+    if (!removeEarlier(resultsPath, "resultatenbestand", log)) {
+        return kCannotWrite;
+    }
+    RunData data;
+    if (const int32_t rc = readRun(inputDir, true, data, log); rc != kOk) {
+        return rc;
+    }
+    const KernelProblem problem{&data.states, &data.sources, &data.locations,
+                                data.param.maxDistance, data.param.minDistance};
+    const std::vector<double> loads = odourLoads(problem, data.threads);
     if (!allFinite(loads)) {
         log.error("een berekende geurbelasting is geen eindig getal");
         return kInternalError;
     }
     if (!writeFileAtomically(outputDir, std::string(kResultsFile), std::string(kResultsTempFile),
-                             formatResults(header, locations, loads))) {
+                             formatResults(data.header, data.locations, loads))) {
         log.error("resultatenbestand " + resultsPath + " kan niet worden geschreven");
         return kCannotWrite;
     }
@@ -185,15 +218,54 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
     return kOk;
 }
 
-}  // namespace
+int32_t gridSteps(const std::string& inputDir, const std::string& outputDir, const GridSpec& grid,
+                  const Progress& progress, RunLog& log) {
+    const std::string gridPath = join(outputDir, kGridFile);
+    if (!removeEarlier(gridPath, "roosterbestand", log)) {
+        return kCannotWrite;
+    }
+    if (std::string why; !validGrid(grid, why)) {
+        log.error(why);
+        return kOutOfRange;
+    }
+    RunData data;
+    if (const int32_t rc = readRun(inputDir, false, data, log); rc != kOk) {
+        return rc;
+    }
+    const std::vector<Location> nodes = gridLocations(grid);
+    log.info("Rooster: " + std::to_string(grid.columns) + " kolommen, " +
+             std::to_string(grid.rows) + " rijen, maaswijdte " +
+             text::formatGeneral(grid.spacing, 10) + " m");
+    const KernelProblem problem{&data.states, &data.sources, &nodes, data.param.maxDistance,
+                                data.param.minDistance};
+    std::vector<double> loads;
+    if (!odourLoads(problem, data.threads, progress, loads)) {
+        log.info("Gestopt op verzoek");
+        return kCancelled;
+    }
+    if (!allFinite(loads)) {
+        log.error("een berekende geurbelasting is geen eindig getal");
+        return kInternalError;
+    }
+    if (!writeFileAtomically(outputDir, std::string(kGridFile), std::string(kGridTempFile),
+                             formatGrid(grid, loads))) {
+        log.error("roosterbestand " + gridPath + " kan niet worden geschreven");
+        return kCannotWrite;
+    }
+    log.info("Rooster geschreven naar " + gridPath);
+    return kOk;
+}
 
-int32_t runIn(const std::string& inputDir, const std::string& outputDir) noexcept {
+// Runs `steps` with a log, catching everything, and writes the log as `logName`.
+template <typename Steps>
+int32_t guarded(const std::string& outputDir, std::string_view logName,
+                const Steps& steps) noexcept {
     int32_t rc = kInternalError;
     try {
         RunLog log;
         log.info(std::string(kVersionPrefix) + std::string(kVersion));
         try {
-            rc = runSteps(inputDir, outputDir, log);
+            rc = steps(log);
         } catch (const std::bad_alloc&) {
             log.error("onvoldoende geheugen");
             rc = kInternalError;
@@ -207,11 +279,36 @@ int32_t runIn(const std::string& inputDir, const std::string& outputDir) noexcep
         if (rc != kOk) {
             log.info("Afgebroken met code " + std::to_string(rc));
         }
-        (void)log.writeTo(join(outputDir, kLogFile));
+        (void)log.writeTo(join(outputDir, logName));
     } catch (...) {
         // Not even the log could be made; the code says it all.
     }
     return rc;
+}
+
+// The input and output directories of the current working directory.
+bool currentDirs(WorkDirs& dirs) {
+    std::error_code ec;
+    const auto home = fs::current_path(ec);
+    if (ec) {
+        return false;
+    }
+    dirs = workDirsOf(home.string());
+    return true;
+}
+
+}  // namespace
+
+int32_t runIn(const std::string& inputDir, const std::string& outputDir) noexcept {
+    return guarded(outputDir, kLogFile,
+                   [&](RunLog& log) { return runSteps(inputDir, outputDir, log); });
+}
+
+int32_t runGridIn(const std::string& inputDir, const std::string& outputDir, const GridSpec& grid,
+                  const Progress& progress) noexcept {
+    return guarded(outputDir, kGridLogFile, [&](RunLog& log) {
+        return gridSteps(inputDir, outputDir, grid, progress, log);
+    });
 }
 
 int32_t run(const int32_t* pingIn) noexcept {
@@ -219,13 +316,26 @@ int32_t run(const int32_t* pingIn) noexcept {
         return kBadArgument;
     }
     try {
-        std::error_code ec;
-        const auto home = fs::current_path(ec);
-        if (ec) {
+        WorkDirs dirs;
+        if (!currentDirs(dirs)) {
             return kInputMissing;
         }
-        const WorkDirs dirs = workDirsOf(home.string());
         return runIn(dirs.input, dirs.output);
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+int32_t runGrid(const int32_t* pingIn, const GridSpec& grid, const Progress& progress) noexcept {
+    if (pingIn == nullptr || *pingIn != kPingMagic) {
+        return kBadArgument;
+    }
+    try {
+        WorkDirs dirs;
+        if (!currentDirs(dirs)) {
+            return kInputMissing;
+        }
+        return runGridIn(dirs.input, dirs.output, grid, progress);
     } catch (...) {
         return kInternalError;
     }

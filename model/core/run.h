@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "grid.h"
+#include "kernel.h"
+
 namespace zivirare {
 
 // Runs with the input and output directories derived from the current working directory.
@@ -13,5 +16,15 @@ namespace zivirare {
 
 // The same with explicit directories, for tools and tests.
 [[nodiscard]] int32_t runIn(const std::string& inputDir, const std::string& outputDir) noexcept;
+
+// The odour load on a regular grid of receptors for the emission points of "Bronnen.dat" and the
+// weather and period of "Param.dat", written as "RepGeurGrid.asc" into the output directory (and
+// the log as "zivirare-grid.log", so that the log of the last calculation stays). An earlier grid
+// file is removed first. Returns a ReturnCode; kCancelled when `progress` asked to stop, which
+// leaves no grid file.
+[[nodiscard]] int32_t runGrid(const int32_t* pingIn, const GridSpec& grid,
+                              const Progress& progress) noexcept;
+[[nodiscard]] int32_t runGridIn(const std::string& inputDir, const std::string& outputDir,
+                                const GridSpec& grid, const Progress& progress) noexcept;
 
 }  // namespace zivirare

@@ -12,28 +12,6 @@ namespace {
 
 using namespace model_test;
 
-constexpr const char* kBronnenTitle =
-    "Dit is een bronneninvoer bestand voor bedrijf:Jansen gemaakt op:2010-05-17";
-constexpr const char* kBronnenHeader =
-    "VolgNr    IDNR       X_COORD      Y_COORD   ST-hoogte GemGebHoogt  ST-bindiam   ST-uittree "
-    "E-Vergund";
-constexpr const char* kGglHeader =
-    "Volgnummer  Identifier    X-coordinaat    Y-coordinaat    NORM-OU";
-
-// Three June days at Eindhoven, wind turning through the south-west.
-std::string threeDays() {
-    std::vector<std::string> lines = {"# eigen testreeks",
-                                      "# STN,YYYYMMDD,   HH,   DD,   FH,    T,    N,    Q"};
-    for (int day = 1; day <= 3; ++day) {
-        for (int hh = 1; hh <= 24; ++hh) {
-            lines.push_back("  370,1995060" + std::to_string(day) + "," + std::to_string(hh) + "," +
-                            std::to_string(200 + 10 * (hh % 8)) + "," +
-                            std::to_string(10 + 3 * hh) + ",150,4,");
-        }
-    }
-    return crlf(lines);
-}
-
 class Contract : public ::testing::Test {
 public:
     void SetUp() override {
@@ -270,7 +248,6 @@ TEST_P(ContractFailure, ReturnsItsCodeAndLeavesNoResults) {
 INSTANTIATE_TEST_SUITE_P(Codes, ContractFailure, ::testing::ValuesIn(kFailureCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// The library shows ping and nothing of the code behind it.
 // Links planted under the names the model writes in the output directory are replaced, never
 // written through: the files they point at keep their content.
 TEST_F(Contract, PlantedLinksAreNotFollowed) {
@@ -290,10 +267,12 @@ TEST_F(Contract, PlantedLinksAreNotFollowed) {
     EXPECT_NE(log().find("geldig 72"), std::string::npos);
 }
 
-TEST(Library, ExportsPingOnly) {
+// The library shows its two entry points and nothing of the code behind them.
+TEST(Library, ExportsItsEntryPointsOnly) {
     void* handle = dlopen(ZIVIRARE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     EXPECT_NE(dlsym(handle, "ping"), nullptr);
+    EXPECT_NE(dlsym(handle, "pingGrid"), nullptr);
     for (const char* hidden :
          {"_ZN8zivirare10odourLoadsERKNS_13KernelProblemEi",
           "_ZN8zivirare5runInERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "grid.h"
 #include "meteo.h"
 #include "paths.h"
 #include "support.h"
@@ -129,6 +130,34 @@ TEST(Kernel, ManyLocationsInBlocks) {
     ASSERT_EQ(many.size(), f.locations.size());
     for (std::size_t r = 0; r < many.size(); ++r) {
         ASSERT_EQ(many[r], few[r % first.size()]) << r;
+    }
+}
+
+// A location's load does not depend on the other receptors computed with it: the same point
+// among the thousands of nodes of a grid, in another group of lanes, gets the same bits.
+TEST(Kernel, LoadOfAPointIndependentOfTheOtherReceptors) {
+    Farm f = mixedFarm();
+    f.states.resize(400);
+    const auto alone = odourLoads(f.problem(), 2);
+    const GridSpec grid{-1500.0, -1200.0, 30.0, 101, 81};
+    std::vector<Location> nodes = gridLocations(grid);
+    std::vector<std::size_t> at;
+    for (const auto& l : f.locations) {
+        const double i = (l.x - grid.xLowerLeft) / grid.spacing;
+        const double j = (l.y - grid.yLowerLeft) / grid.spacing;
+        if (i == std::floor(i) && j == std::floor(j) && i >= 0 && j >= 0 && i < grid.columns &&
+            j < grid.rows) {
+            at.push_back(static_cast<std::size_t>(j * grid.columns + i));
+        } else {
+            nodes.push_back(l);  // off the grid: added after the nodes
+            at.push_back(nodes.size() - 1);
+        }
+    }
+    Farm g = f;
+    g.locations = nodes;
+    const auto many = odourLoads(g.problem(), 3);
+    for (std::size_t r = 0; r < f.locations.size(); ++r) {
+        EXPECT_EQ(many[at[r]], alone[r]) << r;
     }
 }
 

@@ -220,4 +220,27 @@ inline ToolOutput runTool(const std::string& command) {
     return result;
 }
 
+// Input files as the program writes them.
+inline constexpr const char* kBronnenTitle =
+    "Dit is een bronneninvoer bestand voor bedrijf:Jansen gemaakt op:2010-05-17";
+inline constexpr const char* kBronnenHeader =
+    "VolgNr    IDNR       X_COORD      Y_COORD   ST-hoogte GemGebHoogt  ST-bindiam   ST-uittree "
+    "E-Vergund";
+inline constexpr const char* kGglHeader =
+    "Volgnummer  Identifier    X-coordinaat    Y-coordinaat    NORM-OU";
+
+// Three June days at Eindhoven, wind turning through the south-west.
+inline std::string threeDays() {
+    std::vector<std::string> lines = {"# eigen testreeks",
+                                      "# STN,YYYYMMDD,   HH,   DD,   FH,    T,    N,    Q"};
+    for (int day = 1; day <= 3; ++day) {
+        for (int hh = 1; hh <= 24; ++hh) {
+            lines.push_back("  370,1995060" + std::to_string(day) + "," + std::to_string(hh) + "," +
+                            std::to_string(200 + 10 * (hh % 8)) + "," +
+                            std::to_string(10 + 3 * hh) + ",150,4,");
+        }
+    }
+    return crlf(lines);
+}
+
 }  // namespace model_test
