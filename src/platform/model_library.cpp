@@ -72,6 +72,7 @@ bool ModelLibrary::load(const char* fileName) {
         return false;
     }
     m_ping = reinterpret_cast<PingFunction>(symbol);
+    m_pingGrid = reinterpret_cast<PingGridFunction>(dlsym(m_handle, kModelGridEntryPoint));
     Dl_info info{};
     if (dladdr(symbol, &info) != 0 && info.dli_fname != nullptr) {
         m_path = QFile::decodeName(info.dli_fname);

@@ -15,6 +15,17 @@ using PingFunction = int32_t (*)(int32_t*);
 inline constexpr const char* kModelLibraryName = "libzivirare.so";
 inline constexpr const char* kModelEntryPoint = "ping";
 
+// int32_t progress(double fraction, void* context): called by the grid run from its own thread
+// every few hundred milliseconds, fraction in [0, 1]; non-zero asks the run to stop.
+using GridProgressFunction = int32_t (*)(double, void*);
+// int32_t pingGrid(pingIn, xLowerLeft, yLowerLeft, spacing, columns, rows, progress, context):
+// the odour load on a grid of receptor points, written as "RepGeurGrid.asc" into the output
+// directory; -10 when the progress callback stopped it (no grid file left).
+using PingGridFunction = int32_t (*)(int32_t*, double, double, double, int32_t, int32_t,
+                                     GridProgressFunction, void*);
+inline constexpr const char* kModelGridEntryPoint = "pingGrid";
+inline constexpr int32_t kGridRunStopped = -10;
+
 class ModelLibrary {
 public:
     ModelLibrary() = default;
@@ -30,6 +41,8 @@ public:
     [[nodiscard]] bool isLoaded() const { return m_ping != nullptr; }
     // The bound entry point, or nullptr when the library is not loaded.
     [[nodiscard]] PingFunction ping() const { return m_ping; }
+    // The grid entry point, or nullptr when the library has none (an older model).
+    [[nodiscard]] PingGridFunction pingGrid() const { return m_pingGrid; }
     // Where the bound library was found; empty when none.
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
@@ -37,6 +50,7 @@ public:
 private:
     void* m_handle = nullptr;
     PingFunction m_ping = nullptr;
+    PingGridFunction m_pingGrid = nullptr;
     QString m_path;
     QString m_errorText;
 };
