@@ -102,6 +102,17 @@ void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& d
     }
 }
 
+void writeInputFiles(BerekenenState& state, const BerekenenServices& services) {
+    ParamFileInput input;
+    input.inputDir = services.paths.inputDir;
+    input.bedNaam = state.bedNaam;
+    input.bedMeteo = state.bedMeteo;
+    input.locRuwheid = state.locRuwheid;
+    input.today = services.clock.now().date();
+    input.meteo = state.meteo;
+    makeParamFile(input, state.gridq);
+}
+
 StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
     setBusy(services, true);
     const int32_t start = clockReading(services.clock.now().time());
@@ -116,14 +127,7 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
         say(services, text::kRuwheidNietTussen);
         result = StartResult::RoughnessRefused;
     } else {
-        ParamFileInput input;
-        input.inputDir = services.paths.inputDir;
-        input.bedNaam = state.bedNaam;
-        input.bedMeteo = state.bedMeteo;
-        input.locRuwheid = state.locRuwheid;
-        input.today = services.clock.now().date();
-        input.meteo = state.meteo;
-        makeParamFile(input, state.gridq);
+        writeInputFiles(state, services);
 
         state.pingIn = kPingIn;
         state.pingReturn = 0;

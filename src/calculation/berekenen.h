@@ -124,6 +124,11 @@ enum class StartResult {
 // berekenen" and redraws the chart.
 void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& drawBubble = {});
 
+// MAKEPARAMFILE for the state's company, roughness and weather: the three input files of the
+// model, written into the input directory. Leaves the grid with its locations first, as the
+// writer leaves it.
+void writeInputFiles(BerekenenState& state, const BerekenenServices& services);
+
 // The "&Start berekenen" handling, after the controls were copied into `state`: busy cursor and
 // clock; the roughness (derived unless own); the range check; the input files; the model; the
 // results and the chart; the run time. Every message goes through services.messages: the

@@ -1,7 +1,6 @@
 #include "calculation/grid_calculation.h"
 
 #include "calculation/messages.h"
-#include "calculation/param_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,14 +49,8 @@ std::optional<GridJob> prepareGrid(BerekenenState& state, BerekenenServices& ser
         *error = text::kRuwheidNietTussen;
         return std::nullopt;
     }
-    // The same input files as the calculation of the locations.
-    ParamFileInput input;
-    input.inputDir = services.paths.inputDir;
-    input.bedNaam = state.bedNaam;
-    input.bedMeteo = state.bedMeteo;
-    input.locRuwheid = state.locRuwheid;
-    input.today = services.clock.now().date();
-    makeParamFile(input, state.gridq);
+    // The same input files as the calculation of the locations, weather choice included.
+    writeInputFiles(state, services);
     sortByVolgnummer(state.gridq);
 
     GridJob job;
