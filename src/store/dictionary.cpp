@@ -78,6 +78,9 @@ Dictionary::Dictionary(const QString& homeDir, platform::ErrorManager& errors)
             case FileId::BERGGL:
                 m_files[i] = makeFile<BergglRecord>(id, *m_context, *storage);
                 break;
+            case FileId::BERGRID:
+                m_files[i] = makeFile<BergridRecord>(id, *m_context, *storage);
+                break;
             default:
                 break;
         }
@@ -140,6 +143,9 @@ BerbronFile& Dictionary::berbron() {
 }
 BergglFile& Dictionary::berggl() {
     return static_cast<BergglFile&>(*file(FileId::BERGGL));
+}
+BergridFile& Dictionary::bergrid() {
+    return static_cast<BergridFile&>(*file(FileId::BERGRID));
 }
 BedrijvenFile& Dictionary::bedcopy() {
     return static_cast<BedrijvenFile&>(*file(FileId::BEDCOPY));

@@ -1,8 +1,8 @@
 #pragma once
 // The data dictionary of one thread: the SQLite connection to the record files in the home
 // directory, one file manager and one relation manager per file (in the order BEDRIJVEN,
-// RUWHEID, BRONNEN, BERBRON, BEREKENINGEN, GEURGEVLOC, BERGGL, BRONCOPY, GGLCOPY, BEDCOPY), and
-// transactions over several files.
+// RUWHEID, BRONNEN, BERBRON, BEREKENINGEN, GEURGEVLOC, BERGGL, BERGRID, BRONCOPY, GGLCOPY,
+// BEDCOPY), and transactions over several files.
 //
 //     platform::ErrorManager errors(sink);
 //     store::Dictionary dict(homeDir, errors);
@@ -72,6 +72,7 @@ public:
     BerekeningenFile& berekeningen();
     BerbronFile& berbron();
     BergglFile& berggl();
+    BergridFile& bergrid();
     BedrijvenFile& bedcopy();
     BronnenFile& broncopy();
     GeurgevlocFile& gglcopy();
@@ -86,6 +87,7 @@ public:
     RelationManager& berekeningenRelations() { return relations(FileId::BEREKENINGEN); }
     RelationManager& geurgevlocRelations() { return relations(FileId::GEURGEVLOC); }
     RelationManager& bergglRelations() { return relations(FileId::BERGGL); }
+    RelationManager& bergridRelations() { return relations(FileId::BERGRID); }
     RelationManager& broncopyRelations() { return relations(FileId::BRONCOPY); }
     RelationManager& gglcopyRelations() { return relations(FileId::GGLCOPY); }
     RelationManager& bedcopyRelations() { return relations(FileId::BEDCOPY); }
@@ -130,7 +132,7 @@ private:
     std::unique_ptr<StoreContext> m_context;
     QString m_mainPath;
     bool m_mainIsTemporary = false;
-    std::array<std::unique_ptr<Storage>, 7> m_storages;  // the physical files, by FileId
+    std::array<std::unique_ptr<Storage>, 8> m_storages;  // the physical files, by FileId
     std::array<std::unique_ptr<FileManager>, kFileCount> m_files;
     std::array<std::unique_ptr<RelationManager>, kFileCount> m_relations;
     std::unique_ptr<WriteTransaction> m_transaction;

@@ -384,6 +384,77 @@ Status FileManager::update() {
     return Status::Ok;
 }
 
+Status FileManager::writeBlob(std::string_view bytes) {
+    if (!isOpen()) {
+        return Status::NotOpen;
+    }
+    sql::Connection& c = m_context.connection;
+    auto failed = [&](WriteTransaction& tx) {
+        m_lastError =
+            m_layout.blob == nullptr ? QStringLiteral("No BLOB in this file") : c.errorText();
+        tx.rollback();
+        m_context.errors.notice(msg::updateErrorTitle(),
+                                msg::updateError(physicalName(), m_lastError));
+        return Status::Failed;
+    };
+    WriteTransaction tx(m_context);
+    if (m_layout.blob == nullptr || !tx.begin({&m_storage}, c.busyTimeout())) {
+        return failed(tx);
+    }
+    auto s = c.cached("UPDATE " + m_storage.table() + " SET " + sql::ident(m_layout.blob) +
+                      " = ?1 WHERE " + sql::ident(m_layout.fields[0].name) + " = ?2");
+    if (!s.valid()) {
+        return failed(tx);
+    }
+    s->bindBlob(1, bytes);
+    s->bind(2, static_cast<int64_t>(idOf(m_buffer)));
+    if (s->step() != SQLITE_DONE) {
+        c.captureError();
+        return failed(tx);
+    }
+    if (sqlite3_changes(c.handle()) == 0) {
+        tx.rollback();
+        return Status::NotFound;
+    }
+    if (!tx.commit()) {
+        m_lastError = c.errorText();
+        m_context.errors.notice(msg::updateErrorTitle(),
+                                msg::updateError(physicalName(), m_lastError));
+        return Status::Failed;
+    }
+    m_lastError.clear();
+    return Status::Ok;
+}
+
+Status FileManager::readBlob(std::string& bytes) {
+    bytes.clear();
+    if (!isOpen()) {
+        return Status::NotOpen;
+    }
+    if (m_layout.blob == nullptr) {
+        return Status::Failed;
+    }
+    sql::Connection& c = m_context.connection;
+    auto s = c.cached("SELECT " + sql::ident(m_layout.blob) + " FROM " + m_storage.table() +
+                      " WHERE " + sql::ident(m_layout.fields[0].name) + " = ?1");
+    if (!s.valid()) {
+        reportReadError();
+        return Status::Failed;
+    }
+    s->bind(1, static_cast<int64_t>(idOf(m_buffer)));
+    const int rc = s->step();
+    if (rc == SQLITE_DONE) {
+        return Status::NotFound;
+    }
+    if (rc != SQLITE_ROW) {
+        c.captureError();
+        reportReadError();
+        return Status::Failed;
+    }
+    bytes.assign(s->columnBlob(0));
+    return Status::Ok;
+}
+
 Status FileManager::remove() {
     if (!isOpen()) {
         return Status::NotOpen;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -116,6 +117,15 @@ public:
     // Deletes the stored record with the identifier of the buffer (no cascade; see
     // RelationManager::remove).
     [[nodiscard]] Status remove();
+
+    // ---- the BLOB beside the record (files whose layout has one) -----------------------------
+    // Stores `bytes` as the BLOB of the stored record with the identifier of the buffer, inside
+    // the running transaction when there is one. NotFound when there is no such record; Failed
+    // (with "Record Was Not Updated") when the file has no BLOB or the store fails.
+    [[nodiscard]] Status writeBlob(std::string_view bytes);
+    // The BLOB of the stored record with the identifier of the buffer (empty when none was
+    // written). NotFound when there is no such record.
+    [[nodiscard]] Status readBlob(std::string& bytes);
 
     // ---- reading ---------------------------------------------------------------------------
     // The first record (in key order) whose key equals `value`.
@@ -238,5 +248,6 @@ using GeurgevlocFile = RecordFile<GeurgevlocRecord>;
 using BerekeningenFile = RecordFile<BerekeningenRecord>;
 using BerbronFile = RecordFile<BerbronRecord>;
 using BergglFile = RecordFile<BergglRecord>;
+using BergridFile = RecordFile<BergridRecord>;
 
 }  // namespace store

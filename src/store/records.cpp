@@ -137,6 +137,18 @@ const Field kBergglFields[] = {
 const KeyInfo kBergglKeys[] = {{Key::BG_By_Id, "By_Id", 0, true},
                                {Key::BG_By_Fk, "By_Fk", 1, false}};
 
+const Field kBergridFields[] = {
+    VV_FIELD(BergridRecord, id, "ID", Int32),
+    VV_FIELD(BergridRecord, fkBerekening, "FK_BEREKENING", Int32),
+    VV_FIELD(BergridRecord, xLowerLeft, "X_LINKSONDER", Double),
+    VV_FIELD(BergridRecord, yLowerLeft, "Y_LINKSONDER", Double),
+    VV_FIELD(BergridRecord, spacing, "STAP", Double),
+    VV_FIELD(BergridRecord, columns, "KOLOMMEN", Int32),
+    VV_FIELD(BergridRecord, rows, "RIJEN", Int32),
+};
+const KeyInfo kBergridKeys[] = {{Key::BGR_By_ID, "By_ID", 0, true},
+                                {Key::BGR_By_Fk, "By_Fk", 1, false}};
+
 const Field kRuwheidFields[] = {
     VV_FIELD(RuwheidRecord, id, "ID", Int32),
     VV_FIELD(RuwheidRecord, value, "VALUE", Float),
@@ -164,6 +176,8 @@ const Layout kLayouts[] = {
     {"GEURGEVLOC", "GGL", "GeurGevLoc.tps", sizeof(GeurgevlocRecord), kGeurgevlocFields,
      kGeurgevlocKeys, nullptr},
     {"BERGGL", "BG", "BerGGL.tps", sizeof(BergglRecord), kBergglFields, kBergglKeys, nullptr},
+    {"BERGRID", "BGR", "BerGrid.tps", sizeof(BergridRecord), kBergridFields, kBergridKeys, nullptr,
+     "GRID"},
 };
 
 struct FileName {
@@ -179,6 +193,7 @@ constexpr FileName kFileNames[kFileCount] = {
     {"BEREKENINGEN", "BER", FileId::BEREKENINGEN},
     {"GEURGEVLOC", "GGL", FileId::GEURGEVLOC},
     {"BERGGL", "BG", FileId::BERGGL},
+    {"BERGRID", "BGR", FileId::BERGRID},
     {"BRONCOPY", "BRONC", FileId::BRONNEN},
     {"GGLCOPY", "GGLC", FileId::GEURGEVLOC},
     {"BEDCOPY", "BEDC", FileId::BEDRIJVEN},

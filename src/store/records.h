@@ -100,6 +100,19 @@ struct BergglRecord {
     double geurbelasting;  // BG:GEURBELASTING, the computed odour load, ouE/m3
 };
 
+// The receptor grid of a saved calculation, one record per calculation that has one. File
+// "BerGrid.tps". The values lie beside the record in the file's BLOB column "GRID" (read and
+// written with FileManager::readBlob / writeBlob), north row first.
+struct BergridRecord {
+    int32_t id;            // BGR:ID
+    int32_t fkBerekening;  // BGR:FK_BEREKENING, BER:ID of the saved calculation
+    double xLowerLeft;     // BGR:X_LINKSONDER, m: the south-western node
+    double yLowerLeft;     // BGR:Y_LINKSONDER, m
+    double spacing;        // BGR:STAP, m between nodes
+    int32_t columns;       // BGR:KOLOMMEN
+    int32_t rows;          // BGR:RIJEN
+};
+
 // One cell of the terrain-roughness grid. File "Roughness.tps" (kept by the calculation's grid
 // reader, not by a file manager of this library).
 struct RuwheidRecord {
@@ -139,6 +152,8 @@ static_assert(offsetof(BerbronRecord, fkBerekening) == 4 && offsetof(BerbronReco
 static_assert(sizeof(BergglRecord) == 52);
 static_assert(offsetof(BergglRecord, fkBerekening) == 4 && offsetof(BergglRecord, xCoor) == 28 &&
               offsetof(BergglRecord, geurbelasting) == 44);
+static_assert(sizeof(BergridRecord) == 40 && offsetof(BergridRecord, xLowerLeft) == 8 &&
+              offsetof(BergridRecord, columns) == 32);
 static_assert(sizeof(RuwheidRecord) == 8 && offsetof(RuwheidRecord, value) == 4);
 
 // Where a record starts relative to an 8-byte boundary so that its doubles are aligned (all
@@ -225,11 +240,12 @@ enum class FileId : uint8_t {
     BEREKENINGEN,
     GEURGEVLOC,
     BERGGL,
+    BERGRID,
     BRONCOPY,
     GGLCOPY,
     BEDCOPY,
 };
-inline constexpr std::size_t kFileCount = 10;
+inline constexpr std::size_t kFileCount = 11;
 
 // Every key of the physical files. An alias uses the keys of its base file under its own prefix
 // (BEDC:By_Name is Key::BED_By_Name on the alias BEDCOPY).
@@ -248,6 +264,8 @@ enum class Key : uint8_t {
     BG_By_Id,             // BG:By_Id, primary, auto-numbered
     BG_By_Fk,             // BG:By_Fk, duplicates
     RUW_By_ID,            // RUW:By_ID, primary
+    BGR_By_ID,            // BGR:By_ID, primary, auto-numbered
+    BGR_By_Fk,            // BGR:By_Fk, duplicates
 };
 
 struct KeyInfo {
@@ -266,6 +284,7 @@ struct Layout {
     std::span<const Field> fields;
     std::span<const KeyInfo> keys;
     void (*defaults)(void* record);  // default values of a primed record, or nullptr
+    const char* blob = nullptr;      // a BLOB column kept beside the fields, or nullptr
 };
 
 // The layout of a physical file; aliases map to their base file's layout.

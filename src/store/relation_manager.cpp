@@ -48,7 +48,8 @@ void RelationManager::setUp() {
         case FileId::BEREKENINGEN:
             m_relations = {parent(rm(FileId::BEDRIJVEN)),
                            children(rm(FileId::BERBRON), Key::BB_By_Fk),
-                           children(rm(FileId::BERGGL), Key::BG_By_Fk)};
+                           children(rm(FileId::BERGGL), Key::BG_By_Fk),
+                           children(rm(FileId::BERGRID), Key::BGR_By_Fk)};
             break;
         case FileId::BRONNEN:
         case FileId::GEURGEVLOC:
@@ -56,6 +57,7 @@ void RelationManager::setUp() {
             break;
         case FileId::BERBRON:
         case FileId::BERGGL:
+        case FileId::BERGRID:
             m_relations = {parent(rm(FileId::BEREKENINGEN))};
             break;
         default:  // RUWHEID and the aliases

@@ -129,6 +129,9 @@ void Statement::bind(int index, double value) {
 void Statement::bind(int index, std::string_view utf8) {
     sqlite3_bind_text(m_stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
+void Statement::bindBlob(int index, std::string_view bytes) {
+    sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
 void Statement::bindNull(int index) {
     sqlite3_bind_null(m_stmt, index);
 }
@@ -149,6 +152,12 @@ std::string_view Statement::columnText(int index) const {
     const auto* p = sqlite3_column_text(m_stmt, index);
     const int n = sqlite3_column_bytes(m_stmt, index);
     return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string_view();
+}
+std::string_view Statement::columnBlob(int index) const {
+    const void* p = sqlite3_column_blob(m_stmt, index);
+    const int n = sqlite3_column_bytes(m_stmt, index);
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
              : std::string_view();
 }
 bool Statement::columnIsNull(int index) const {

@@ -41,6 +41,7 @@ public:
     void bind(int index, double value);
     void bind(int index, std::string_view utf8);
     void bindNull(int index);
+    void bindBlob(int index, std::string_view bytes);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     [[nodiscard]] int step();
     void reset();
@@ -49,6 +50,7 @@ public:
     [[nodiscard]] double columnDouble(int index) const;
     [[nodiscard]] std::string_view columnText(int index) const;
     [[nodiscard]] bool columnIsNull(int index) const;
+    [[nodiscard]] std::string_view columnBlob(int index) const;
     [[nodiscard]] sqlite3_stmt* handle() const { return m_stmt; }
 
 private:

@@ -399,6 +399,9 @@ std::string Storage::createSql() const {
         }
         firstField = false;
     }
+    if (m_layout.blob != nullptr) {
+        sql += ", " + sql::ident(m_layout.blob) + " BLOB";
+    }
     return sql + ")";
 }
 
@@ -599,9 +602,13 @@ void Storage::checkTable() {
         }
         return;
     }
-    bool layoutMatches = columns.size() == m_layout.fields.size();
-    for (std::size_t i = 0; layoutMatches && i < columns.size(); ++i) {
+    const std::size_t blobs = m_layout.blob != nullptr ? 1 : 0;
+    bool layoutMatches = columns.size() == m_layout.fields.size() + blobs;
+    for (std::size_t i = 0; layoutMatches && i < m_layout.fields.size(); ++i) {
         layoutMatches = sqlite3_stricmp(columns[i].c_str(), m_layout.fields[i].name) == 0;
+    }
+    if (layoutMatches && blobs != 0) {
+        layoutMatches = sqlite3_stricmp(columns.back().c_str(), m_layout.blob) == 0;
     }
     if (!layoutMatches) {
         errors.fatal(

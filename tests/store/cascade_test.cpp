@@ -14,13 +14,14 @@ using test::addBron;
 using test::addCalculation;
 using test::addCompany;
 using test::addGgl;
+using test::addGrid;
 using test::Home;
 
 // Number of records per file, to compare the whole store before and after.
 std::map<FileId, int64_t> counts(Dictionary& d) {
     std::map<FileId, int64_t> n;
     for (FileId f : {FileId::BEDRIJVEN, FileId::BRONNEN, FileId::GEURGEVLOC, FileId::BEREKENINGEN,
-                     FileId::BERBRON, FileId::BERGGL}) {
+                     FileId::BERBRON, FileId::BERGGL, FileId::BERGRID}) {
         n[f] = d.file(f)->records();
     }
     return n;
@@ -38,7 +39,7 @@ int32_t twoCompanies(Dictionary& d) {
         }
         addGgl(d, id, QStringLiteral("W1"));
         addGgl(d, id, QStringLiteral("W2"));
-        addCalculation(d, id, 4, 5);
+        addGrid(d, addCalculation(d, id, 4, 5), "grid");
         addCalculation(d, id, 4, 5);
     }
     return first;
@@ -72,10 +73,11 @@ TEST(Relations, OpenReachesEveryRelatedFileOnceAndCloseUndoesIt) {
         FileId file;
         int opens;
     };
-    const Case cases[] = {
-        {FileId::BEDRIJVEN, 2}, {FileId::BEREKENINGEN, 2}, {FileId::BERBRON, 2},
-        {FileId::BERGGL, 2},    {FileId::BRONNEN, 2},      {FileId::GEURGEVLOC, 2},
-        {FileId::BEDCOPY, 0},   {FileId::BRONCOPY, 0},     {FileId::GGLCOPY, 0}};
+    const Case cases[] = {{FileId::BEDRIJVEN, 2}, {FileId::BEREKENINGEN, 2},
+                          {FileId::BERBRON, 2},   {FileId::BERGGL, 2},
+                          {FileId::BRONNEN, 2},   {FileId::GEURGEVLOC, 2},
+                          {FileId::BERGRID, 2},   {FileId::BEDCOPY, 0},
+                          {FileId::BRONCOPY, 0},  {FileId::GGLCOPY, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(h.dict->file(c.file)->openCount(), c.opens) << fileLabel(c.file);
     }
@@ -106,7 +108,8 @@ TEST_F(Cascade, DeletingACompanyRemovesEverythingOfItAndNothingElse) {
 
     std::map<FileId, int64_t> expected = {{FileId::BEDRIJVEN, 1},  {FileId::BRONNEN, 3},
                                           {FileId::GEURGEVLOC, 2}, {FileId::BEREKENINGEN, 2},
-                                          {FileId::BERBRON, 8},    {FileId::BERGGL, 10}};
+                                          {FileId::BERBRON, 8},    {FileId::BERGGL, 10},
+                                          {FileId::BERGRID, 1}};
     EXPECT_EQ(counts(*h.dict), expected);
     // What is left is the other company's.
     auto& ber = h.dict->berekeningen();
@@ -114,7 +117,8 @@ TEST_F(Cascade, DeletingACompanyRemovesEverythingOfItAndNothingElse) {
     ASSERT_EQ(ber.next(), Status::Ok);
     EXPECT_NE(ber.record().fk, company);
     for (auto* f : {static_cast<FileManager*>(&h.dict->berbron()),
-                    static_cast<FileManager*>(&h.dict->berggl())}) {
+                    static_cast<FileManager*>(&h.dict->berggl()),
+                    static_cast<FileManager*>(&h.dict->bergrid())}) {
         f->setRecordOrder();
         while (f->next() == Status::Ok) {
             int32_t fk;
@@ -122,6 +126,41 @@ TEST_F(Cascade, DeletingACompanyRemovesEverythingOfItAndNothingElse) {
             EXPECT_GE(fk, 3) << f->label().toStdString();  // calculations 1 and 2 are gone
         }
     }
+}
+
+TEST_F(Cascade, GridBlobRoundTripsAndFollowsTheTransaction) {
+    // Every byte value, a NUL among them, and a size beyond one page.
+    std::string values;
+    for (int i = 0; i < 70000; ++i) {
+        values.push_back(static_cast<char>(i % 256));
+    }
+    auto& ber = h.dict->berekeningen();
+    ASSERT_EQ(ber.fetch(Key::BER_By_ID, 2), Status::Ok);
+    const int32_t id = addGrid(*h.dict, 2, values);
+    auto& grid = h.dict->bergrid();
+    grid.clear();
+    ASSERT_EQ(grid.fetch(Key::BGR_By_Fk, 2), Status::Ok);
+    EXPECT_EQ(grid.record().id, id);
+    EXPECT_EQ(grid.record().spacing, 25);
+    std::string back;
+    ASSERT_EQ(grid.readBlob(back), Status::Ok);
+    EXPECT_EQ(back, values);
+
+    // Written inside a transaction that is undone: the earlier bytes stay.
+    {
+        Transaction t(*h.dict, {&grid});
+        ASSERT_EQ(t.status(), Status::Ok);
+        ASSERT_EQ(grid.writeBlob("other"), Status::Ok);
+        t.rollback();
+    }
+    ASSERT_EQ(grid.readBlob(back), Status::Ok);
+    EXPECT_EQ(back, values);
+    // No record with the buffer's identifier: nothing written.
+    grid.record().id = 9999;
+    EXPECT_EQ(grid.writeBlob("x"), Status::NotFound);
+    EXPECT_EQ(grid.readBlob(back), Status::NotFound);
+    // A file without a BLOB refuses.
+    EXPECT_EQ(h.dict->berggl().writeBlob("x"), Status::Failed);
 }
 
 TEST_F(Cascade, AnsweringNoDeletesNothing) {
@@ -139,6 +178,7 @@ TEST_F(Cascade, DeletingACalculationLeavesItsCompanyAndTheOtherCalculation) {
     expected[FileId::BEREKENINGEN] -= 1;
     expected[FileId::BERBRON] -= 4;
     expected[FileId::BERGGL] -= 5;
+    expected[FileId::BERGRID] -= 1;
     EXPECT_EQ(counts(*h.dict), expected);
     EXPECT_EQ(ber.fetch(Key::BER_By_ID, 2), Status::Ok);
 }

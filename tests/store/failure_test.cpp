@@ -127,7 +127,7 @@ TEST(ReadOnly, NoWriteAccessGivesAccessDeniedAndReadOnlyWork) {
             continue;
         }
         h.dict->bedrijvenRelations().open();
-        ASSERT_EQ(h.sink.messages.size(), 6u);
+        ASSERT_EQ(h.sink.messages.size(), 7u);
         EXPECT_EQ(h.sink.messages[0].title, QStringLiteral("Access Denied"));
         EXPECT_EQ(
             h.sink.messages[0].text,

@@ -111,6 +111,19 @@ inline int32_t addCalculation(Dictionary& d, int32_t company, int points, int lo
     return id;
 }
 
+// A receptor grid for calculation `berId`, its values given as bytes.
+inline int32_t addGrid(Dictionary& d, int32_t berId, std::string_view values) {
+    auto& grid = d.bergrid();
+    grid.clear();
+    grid.record().fkBerekening = berId;
+    grid.record().spacing = 25;
+    grid.record().columns = 2;
+    grid.record().rows = 1;
+    EXPECT_EQ(grid.insert(), Status::Ok);
+    EXPECT_EQ(grid.writeBlob(values), Status::Ok);
+    return grid.record().id;
+}
+
 // Runs SQL on a record file through a connection of its own (outside the store).
 class RawFile {
 public:
