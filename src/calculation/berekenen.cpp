@@ -4,6 +4,11 @@
 #include "calculation/param_files.h"
 #include "shell/glo.h"
 
+#include <sqlite3.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
 namespace calculation {
 
 namespace {
@@ -57,6 +62,27 @@ CalculationPaths calculationPaths(const shell::Glo& glo) {
 
 bool recordedSynthetic(const RoughnessGrid& grid) {
     return grid.meta(QStringLiteral("bron")) == QLatin1String("synthetisch");
+}
+
+bool gridFileRecordedSynthetic(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool synthetic = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT waarde FROM meta WHERE naam = 'bron'", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            synthetic = text != nullptr && std::strcmp(text, "synthetisch") == 0;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return synthetic;
 }
 
 QStringList stateWarnings(const BerekenenState& state) {

@@ -114,6 +114,9 @@ enum class StartResult {
 
 // The grid is recorded as synthetic (the demonstration grid), not imported from real data.
 [[nodiscard]] bool recordedSynthetic(const RoughnessGrid& grid);
+// The same of the grid file at `path`, read without creating, changing or complaining: false
+// when it is missing or unreadable.
+[[nodiscard]] bool gridFileRecordedSynthetic(const QString& path);
 
 // The warnings that go with the last calculation of `state` (synthetic weather, synthetic grid).
 [[nodiscard]] QStringList stateWarnings(const BerekenenState& state);

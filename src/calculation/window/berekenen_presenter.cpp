@@ -136,6 +136,21 @@ QString BerekenenPresenter::ruwheidPrompt() const {
     return ruwheidEnabled() ? kEigenRuwheid : kBerekendeRuwheid;
 }
 
+void BerekenenPresenter::restoreMeteo(const platform::SettingsFile& settings) {
+    m_state.meteo = readMeteoChoice(settings);
+}
+
+void BerekenenPresenter::chooseMeteo(MeteoChoice choice, platform::SettingsFile& settings) {
+    m_state.meteo = choice;
+    (void)writeMeteoChoice(settings, choice);
+}
+
+QString BerekenenPresenter::versionText() const {
+    const QString attribution = knmiAttribution(m_state.locVersienrregel);
+    return attribution.isEmpty() ? m_state.locVersienrregel
+                                 : m_state.locVersienrregel + QLatin1Char('\n') + attribution;
+}
+
 void BerekenenPresenter::takeBuffer() {
     const store::BedrijvenRecord& bed = m_context.dictionary.bedrijven().record();
     m_state.bedId = bed.id;

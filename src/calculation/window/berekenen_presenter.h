@@ -105,6 +105,16 @@ public:
     [[nodiscard]] bool ruwheidEnabled() const { return m_state.eigenRuwheid != 0; }
     [[nodiscard]] QString ruwheidPrompt() const;
 
+    // ---- weather -----------------------------------------------------------------------
+    // "Meteo:" takes the choice kept in the settings file when the window opens; a choice made
+    // is kept there at once for the next opening and the command line.
+    void restoreMeteo(const platform::SettingsFile& settings);
+    void chooseMeteo(MeteoChoice choice, platform::SettingsFile& settings);
+    // Below the point list: the version line of the last run (its weather in the model's words)
+    // with the KNMI's attribution for measured data, and the warnings, shown in red.
+    [[nodiscard]] QString versionText() const;
+    [[nodiscard]] QStringList warnings() const { return stateWarnings(m_state); }
+
     // ---- buttons -----------------------------------------------------------------------
     // "&Start berekenen", after the controls were copied into state().
     StartResult start();

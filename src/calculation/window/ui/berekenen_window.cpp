@@ -1,6 +1,7 @@
 #include "calculation/window/ui/berekenen_window.h"
 
 #include "calculation/window/ui/gridq_list.h"
+#include "calculation/window/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/numeric_spin_box.h"
 #include "platform/ui/record_list.h"
@@ -81,11 +82,13 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
         return m_presenter ? &m_presenter->state().gridq : nullptr;
     };
     m_model = gridqModel(BerekenenPresenter::columns(), grid, this);
-    m_list = form().list(u"?LIST1", {3, 43, 257, 220}, m_model);
+    m_list = form().list(u"?LIST1", {3, 43, 257, 162}, m_model);
     m_list->setItemDelegate(new GridqListDelegate(grid, m_list));
     m_ruwheidPrompt =
         form().text(u"?RUWHEID:PROMPT", BerekenenPresenter::kBerekendeRuwheid, {8, 277, 66, 10});
     m_ruwheidPrompt->setBuddy(m_ruwheid);
+    buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie, m_warnings,
+                       &m_meteo);
 
     m_chart =
         new presentation::BubbleChartHost(*this, presentation::kBerekenenHeader, services.messages);
@@ -107,6 +110,15 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
     connect(m_company, &QComboBox::activated, this, [this](int index) {
         m_presenter->chooseCompany(index);
         showState();
+    });
+    m_presenter->restoreMeteo(services.settings);
+    m_meteo->setCurrentIndex(
+        static_cast<int>(std::find(calculation::kMeteoChoices.begin(),
+                                   calculation::kMeteoChoices.end(), m_presenter->state().meteo) -
+                         calculation::kMeteoChoices.begin()));
+    connect(m_meteo, &QComboBox::activated, this, [this](int index) {
+        m_presenter->chooseMeteo(calculation::kMeteoChoices.at(static_cast<std::size_t>(index)),
+                                 this->services().settings);
     });
     connect(m_eigenRuwheid, &QCheckBox::clicked, this, [this](bool checked) {
         m_presenter->setEigenRuwheid(checked);
@@ -167,6 +179,7 @@ void BerekenenWindow::showState() {
     m_ruwheid->setMinimum(std::min(0.1, state.locRuwheid));
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
+    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
     if (m_company->currentIndex() < 0) {
         m_company->setPlaceholderText(m_presenter->bufferNaam());
     }

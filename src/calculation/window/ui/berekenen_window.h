@@ -86,6 +86,9 @@ private:
     QCheckBox* m_equalScale = nullptr;
     NumericSpinBox* m_ruwheid = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
+    QComboBox* m_meteo = nullptr;
+    QLabel* m_versie = nullptr;
+    QLabel* m_warnings = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_toWord = nullptr;
