@@ -19,6 +19,7 @@ BekijkenPresenter::BekijkenPresenter(const BekijkenContext& context, BekijkenVie
         m_companies.push_back({r.id, store::text(r.naam), store::text(r.meteo), r.aanmaakdatum});
     }
     bed.record() = saved;
+    m_gridSynthetic = calculation::gridFileRecordedSynthetic(dict.pathOf(store::FileId::RUWHEID));
     readCalculations();
     if (!m_saved.empty()) {
         highlight(0);
@@ -73,6 +74,7 @@ void BekijkenPresenter::chooseCompany(int index) {
         // another company.
         m_eigenRuwheid = false;
         m_locRuwheid = 0;
+        m_versie.clear();
         drawBubble();
     }
 }
@@ -99,6 +101,7 @@ void BekijkenPresenter::highlight(int row) {
     getDataForQ(m_context.dictionary, m_gridq);
     m_eigenRuwheid = ber.record().eigenruwheid != 0;
     m_locRuwheid = ber.record().ruwheid;
+    m_versie = store::text(ber.record().wolkanversienr);
     drawBubble();
 }
 
@@ -122,6 +125,7 @@ bool BekijkenPresenter::remove() {
     readCalculations();
     if (m_saved.empty()) {
         m_gridq.clear();
+        m_versie.clear();
         drawBubble();
     } else {
         highlight(std::min(row, static_cast<int>(m_saved.size()) - 1));
@@ -132,6 +136,15 @@ bool BekijkenPresenter::remove() {
 QString BekijkenPresenter::ruwheidPrompt() const {
     return m_eigenRuwheid ? calculation::BerekenenPresenter::kEigenRuwheid
                           : calculation::BerekenenPresenter::kBerekendeRuwheid;
+}
+
+QString BekijkenPresenter::versionText() const {
+    const QString attribution = calculation::knmiAttribution(m_versie);
+    return attribution.isEmpty() ? m_versie : m_versie + QLatin1Char('\n') + attribution;
+}
+
+QStringList BekijkenPresenter::warnings() const {
+    return calculation::resultWarnings(m_versie, !m_eigenRuwheid, m_gridSynthetic);
 }
 
 void BekijkenPresenter::drawBubble() {

@@ -15,6 +15,7 @@
 #include "presentation/report.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <vector>
@@ -90,6 +91,11 @@ public:
     [[nodiscard]] const calculation::Gridq& gridq() const { return m_gridq; }
     [[nodiscard]] QString ruwheidPrompt() const;
     [[nodiscard]] double locRuwheid() const { return m_locRuwheid; }
+    // The version line of the loaded calculation (which weather it used) with the KNMI's
+    // attribution for measured data, and its warnings: synthetic weather, or a roughness derived
+    // from the grid there is now when that grid is recorded as synthetic.
+    [[nodiscard]] QString versionText() const;
+    [[nodiscard]] QStringList warnings() const;
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
     [[nodiscard]] ui::CellColors colors(int row, int column) const;
@@ -115,6 +121,8 @@ private:
     calculation::Gridq m_gridq;
     bool m_eigenRuwheid = false;
     double m_locRuwheid = 0;
+    QString m_versie;
+    bool m_gridSynthetic = false;
     bool m_opened = false;
 };
 

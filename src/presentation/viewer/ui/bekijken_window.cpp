@@ -1,6 +1,7 @@
 #include "presentation/viewer/ui/bekijken_window.h"
 
 #include "calculation/window/ui/gridq_list.h"
+#include "calculation/window/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/record_list.h"
@@ -63,7 +64,8 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         return m_presenter ? &m_presenter->gridq() : nullptr;
     };
     m_pointModel = gridqModel(BekijkenPresenter::columns(), grid, this);
-    m_points = form().list(u"?LIST1", {3, 166, 257, 188}, m_pointModel);
+    m_points = form().list(u"?LIST1", {3, 166, 257, 150}, m_pointModel);
+    buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie, m_warnings);
     m_points->setItemDelegate(new GridqListDelegate(grid, m_points));
     m_equalScale = form().check(u"?LOC:EQUALSCALE", u"Gelijke schaal", {147, 359, 0, 0});
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 359, 0, 0});
@@ -127,6 +129,7 @@ void BekijkenWindow::showState() {
     fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
+    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
     m_showing = false;
 }

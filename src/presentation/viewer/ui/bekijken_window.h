@@ -58,6 +58,8 @@ private:
     RecordListView* m_saved = nullptr;
     QPushButton* m_delete = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
+    QLabel* m_versie = nullptr;
+    QLabel* m_warnings = nullptr;
     NumericEdit* m_ruwheid = nullptr;
     FunctionTableModel* m_pointModel = nullptr;
     RecordListView* m_points = nullptr;
