@@ -67,7 +67,7 @@ QList<int32_t> Fixture::import(const QByteArray& json) {
     return ids.value_or(QList<int32_t>{});
 }
 
-void Fixture::writeRoughness(int32_t x, int32_t y, float value) {
+void Fixture::writeRoughness(int32_t x, int32_t y, float value, const QString& source) {
     const int32_t firstRow = (y - 1100) / calculation::kCellSize - calculation::kSouthRow;
     const int32_t lastRow = (y + 1100) / calculation::kCellSize - calculation::kSouthRow;
     QString error;
@@ -80,7 +80,7 @@ void Fixture::writeRoughness(int32_t x, int32_t y, float value) {
             cells.assign(calculation::kGridColumns, value);
             return true;
         },
-        {{QStringLiteral("bron"), QStringLiteral("synthetisch")}}, error);
+        {{QStringLiteral("bron"), source}}, error);
     (void)x;
     if (!written) {
         qFatal("roughness grid not written");

@@ -53,8 +53,10 @@ struct Fixture {
 
     // Imports the companies of `json` (see definitions/company_exchange.h); their BED:ID values.
     QList<int32_t> import(const QByteArray& json);
-    // A roughness grid of `value` over the 2 km around (x, y) m.
-    void writeRoughness(int32_t x, int32_t y, float value);
+    // A roughness grid of `value` over the 2 km around (x, y) m, recorded as coming from
+    // `source` ("synthetisch" as the demonstration grid, "import" as an imported one).
+    void writeRoughness(int32_t x, int32_t y, float value,
+                        const QString& source = QStringLiteral("synthetisch"));
     // Records in a file of the store.
     int64_t records(store::FileManager& file);
 
