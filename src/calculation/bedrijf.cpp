@@ -12,6 +12,7 @@ void getBedrijf(BerekenenState& state, store::Dictionary& dictionary,
     state.bedId = bedId;
     state.bedNaam = store::text(bed.naam);
     state.bedMeteo = store::text(bed.meteo);
+    state.bedAanmaakdatum = bed.aanmaakdatum;
 
     Gridq rows;
     store::BronnenFile& bronnen = dictionary.bronnen();

@@ -89,6 +89,7 @@ struct BerekenenState {
     int32_t bedId = 0;
     QString bedNaam;
     QString bedMeteo;
+    int32_t bedAanmaakdatum = 0;  // with the identifier and name: which company this is
     uint8_t eigenRuwheid = 0;             // EIGEN_RUWHEID: 1 while "Eigen Ruwheid" is checked
     double locRuwheid = kDefaultRuwheid;  // LOC:RUWHEID
     uint8_t locEqualscale = 1;            // LOC:EQUALSCALE

@@ -23,4 +23,12 @@ inline const QString kSimulatieNietGoed = QStringLiteral(
 inline const QString kOpslaanMislukt =
     QStringLiteral("Opslaan berekening gebiedgegevens mislukt; error:");
 
+// The company changed under a save: %1 its name, %2 its identifier.
+inline const QString kBedrijfVerdwenen = QStringLiteral(
+    "Het bedrijf %1 (ID %2) bestaat niet meer of is inmiddels een ander bedrijf; de berekening is "
+    "niet bewaard.");
+// A save with rows left out: %1 BER:ID, %2 the rows.
+inline const QString kOnvolledigBewaard =
+    QStringLiteral("Berekening %1 is bewaard zonder deze punten: %2.");
+
 }  // namespace calculation::text

@@ -4,6 +4,8 @@
 #include "store/calendar.h"
 #include "store/dictionary.h"
 
+#include <optional>
+
 namespace calculation {
 
 namespace {
@@ -21,6 +23,32 @@ public:
 private:
     store::RelationManager& m_relations;
 };
+
+void saySaveFailed(platform::MessageSink& messages, const QString& errorText) {
+    messages.show(platform::Message{QString(), text::kOpslaanMislukt + errorText});
+}
+
+QString trimmedLabel(const QString& userId) {
+    qsizetype end = userId.size();
+    while (end > 0 && userId.at(end - 1) == QLatin1Char(' ')) {
+        --end;
+    }
+    return userId.left(end);
+}
+
+// Whether the company of the state is still stored as it was loaded: the same identifier, name
+// and creation date (an identifier alone may have been given to a new company meanwhile). The
+// BEDRIJVEN buffer is left as it was.
+bool companyUnchanged(store::Dictionary& dictionary, const BerekenenState& state) {
+    store::BedrijvenFile& bed = dictionary.bedrijven();
+    const store::BedrijvenRecord buffer = bed.record();
+    const bool found =
+        bed.fetch(store::Key::BED_By_Id, store::KeyValue(state.bedId)) == store::Status::Ok;
+    const bool same = found && store::text(bed.record().naam) == state.bedNaam &&
+                      bed.record().aanmaakdatum == state.bedAanmaakdatum;
+    bed.record() = buffer;
+    return same;
+}
 
 }  // namespace
 
@@ -40,7 +68,7 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
     ber.rekentijd = parRuntime;
     store::setText(ber.wolkanversienr, parVersienrregel);
     if (file.insert() != store::Status::Ok) {
-        messages.show(platform::Message{QString(), text::kOpslaanMislukt + file.lastErrorText()});
+        saySaveFailed(messages, file.lastErrorText());
         return 0;
     }
     return file.record().id;
@@ -51,11 +79,19 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
     store::BerbronFile& berbron = dictionary.berbron();
     store::BergglFile& berggl = dictionary.berggl();
     FrozenCopy copy;
-    store::Transaction transaction(dictionary, {&berbron, &berggl},
-                                   store::RelationManager::kLockWaitMs);
-    copy.inTransaction = transaction.status() == store::Status::Ok;
+    std::optional<store::Transaction> own;
+    if (!dictionary.inTransaction()) {
+        own.emplace(dictionary, std::initializer_list<store::FileManager*>{&berbron, &berggl},
+                    dictionary.lockRecovery());
+        if (own->status() != store::Status::Ok) {
+            copy.storeFailed = true;
+            copy.errorText = dictionary.lastErrorText();
+            return copy;
+        }
+    }
+    copy.inTransaction = true;
     for (const GridqRow& row : gridq) {
-        store::Status status = store::Status::Failed;
+        store::Status status = store::Status::Ok;
         if (row.isBron()) {
             store::BerbronRecord& bb = berbron.record();
             bb.fkBerekening = berId;
@@ -80,37 +116,96 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
             status = berggl.insert();
             copy.locaties += status == store::Status::Ok ? 1 : 0;
         }
-        copy.refused += status == store::Status::Ok ? 0 : 1;
+        if (status == store::Status::Invalid) {
+            ++copy.refused;
+            copy.refusedRows.append(
+                (row.isBron() ? QStringLiteral("bron ") : QStringLiteral("GGL ")) +
+                trimmedLabel(row.userId));
+        } else if (status != store::Status::Ok) {
+            copy.storeFailed = true;
+            copy.errorText = row.isBron() ? berbron.lastErrorText() : berggl.lastErrorText();
+            break;
+        }
     }
-    if (copy.inTransaction) {
-        (void)transaction.commit();
+    if (own && !copy.storeFailed && own->commit() != store::Status::Ok) {
+        copy.storeFailed = true;
+        copy.errorText = dictionary.lastErrorText();
     }
     return copy;
 }
 
 int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary,
                             platform::MessageSink& messages, const Clock& clock,
-                            const QString& resultNaam, BusyCursor* busy, FrozenCopy* copy) {
-    if (busy != nullptr) {
-        busy->setBusy(true);
+                            const QString& resultNaam, BusyCursor* busy, FrozenCopy* copy,
+                            const std::vector<SavePart>& parts) {
+    struct Busy {
+        BusyCursor* cursor;
+        explicit Busy(BusyCursor* c) : cursor(c) {
+            if (cursor != nullptr) {
+                cursor->setBusy(true);
+            }
+        }
+        ~Busy() {
+            if (cursor != nullptr) {
+                cursor->setBusy(false);
+            }
+        }
+    } busyWhileSaving(busy);
+    state.saveResult = 0;
+    if (copy != nullptr) {
+        *copy = FrozenCopy{};
     }
-    state.saveResult =
+
+    OpenFiles open(dictionary.berekeningenRelations());
+    // The company file is in the transaction too: a company cannot be deleted while its
+    // calculation is being saved, and one deleted before is seen as gone.
+    std::vector<store::FileManager*> files = {&dictionary.bedrijven(), &dictionary.berekeningen(),
+                                              &dictionary.berbron(), &dictionary.berggl()};
+    for (const SavePart& part : parts) {
+        files.insert(files.end(), part.files.begin(), part.files.end());
+    }
+    store::Transaction transaction(dictionary, files, dictionary.lockRecovery());
+    if (transaction.status() != store::Status::Ok) {
+        saySaveFailed(messages, dictionary.lastErrorText());
+        return 0;
+    }
+    if (!companyUnchanged(dictionary, state)) {
+        messages.show(platform::Message{
+            QString(), text::kBedrijfVerdwenen.arg(state.bedNaam).arg(state.bedId)});
+        return 0;
+    }
+    const int32_t berId =
         saveResults(dictionary, messages, clock, resultNaam, state.bedId, state.runtime,
                     state.eigenRuwheid, state.locRuwheid, state.locVersienrregel);
-    if (busy != nullptr) {
-        busy->setBusy(false);
-        busy->setBusy(true);
+    if (berId == 0) {
+        return 0;
     }
-    if (state.saveResult != 0) {
-        const FrozenCopy done = saveFrozenCopy(dictionary, state.gridq, state.saveResult);
-        if (copy != nullptr) {
-            *copy = done;
+    const FrozenCopy done = saveFrozenCopy(dictionary, state.gridq, berId);
+    if (done.storeFailed) {
+        saySaveFailed(messages, done.errorText);
+        return 0;
+    }
+    for (const SavePart& part : parts) {
+        if (part.write && !part.write(berId)) {
+            return 0;
         }
     }
-    if (busy != nullptr) {
-        busy->setBusy(false);
+    if (transaction.commit() != store::Status::Ok) {
+        saySaveFailed(messages, dictionary.lastErrorText());
+        return 0;
     }
-    return state.saveResult;
+    if (copy != nullptr) {
+        *copy = done;
+    }
+    if (!done.refusedRows.isEmpty()) {
+        messages.show(platform::Message{QString(), incompleteSaveText(berId, done.refusedRows)});
+    }
+    state.saveResult = berId;
+    return berId;
+}
+
+QString incompleteSaveText(int32_t berId, const QStringList& refusedRows) {
+    return text::kOnvolledigBewaard.arg(berId).arg(refusedRows.join(QStringLiteral(", ")));
 }
 
 }  // namespace calculation

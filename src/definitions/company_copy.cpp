@@ -44,21 +44,36 @@ int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
     if (busy) {
         busy(true);
     }
+    const int32_t copyId = copyInOneTransaction();
+    if (busy) {
+        busy(false);
+    }
+    return copyId;
+}
+
+int32_t CompanyCopy::copyInOneTransaction() {
     const int32_t sourceId = m_dictionary.bedrijven().record().id;
+    auto failed = [this](const QString& errorText) {
+        m_messages.show(platform::Message{
+            QString(), QStringLiteral("Opslaan kopie gebiedgegevens mislukt; error:") + errorText,
+            platform::Icon::None, platform::Ok, platform::Ok, false});
+        return 0;
+    };
+    // The company and all its rows, or nothing: an interrupted or failed copy leaves no partial
+    // company behind.
+    store::Transaction transaction(
+        m_dictionary, {&m_dictionary.bedcopy(), &m_dictionary.broncopy(), &m_dictionary.gglcopy()},
+        m_dictionary.lockRecovery());
+    if (transaction.status() != store::Status::Ok) {
+        return failed(m_dictionary.lastErrorText());
+    }
 
     auto& bedc = m_dictionary.bedcopy();
     store::setText(bedc.record().naam, m_locNaam);
     store::setText(bedc.record().meteo, m_locMeteo);
     bedc.record().aanmaakdatum = store::today(m_clock);
     if (bedc.insert() != store::Status::Ok) {
-        m_messages.show(platform::Message{
-            QString(),
-            QStringLiteral("Opslaan kopie gebiedgegevens mislukt; error:") + bedc.lastErrorText(),
-            platform::Icon::None, platform::Ok, platform::Ok, false});
-        if (busy) {
-            busy(false);
-        }
-        return 0;
+        return failed(bedc.lastErrorText());
     }
     const int32_t copyId = bedc.record().id;
 
@@ -78,7 +93,9 @@ int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
         c.stBinnendiam = s.stBinnendiam;
         c.stUittree = s.stUittree;
         c.eVergund = s.eVergund;
-        (void)bronc.insert();  // a failure is reported by the store; the copy goes on
+        if (bronc.insert() != store::Status::Ok) {
+            return failed(bronc.lastErrorText());
+        }
     }
 
     auto& ggl = m_dictionary.geurgevloc();
@@ -94,10 +111,12 @@ int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
         c.yCoor = s.yCoor;
         c.geurnorm = s.geurnorm;
         c.geurbelasting = s.geurbelasting;
-        (void)gglc.insert();
+        if (gglc.insert() != store::Status::Ok) {
+            return failed(gglc.lastErrorText());
+        }
     }
-    if (busy) {
-        busy(false);
+    if (transaction.commit() != store::Status::Ok) {
+        return failed(m_dictionary.lastErrorText());
     }
     return copyId;
 }

@@ -30,15 +30,17 @@ public:
     [[nodiscard]] QString locNaam() const { return m_locNaam; }    // LOC:NAAM
     [[nodiscard]] QString locMeteo() const { return m_locMeteo; }  // LOC:METEO
 
-    // Makes the copy under `naam` and `meteo` (neither is tested; an empty name is accepted).
-    // Returns BEDC:ID of the new company, or 0 when the company itself could not be stored
-    // ("Opslaan kopie gebiedgegevens mislukt; error:" and the driver's text). A failed point or
-    // location is reported by the store and skipped. `busy` is called with true before and
-    // false after the work.
+    // Makes the copy under `naam` and `meteo` (neither is tested; an empty name is accepted), the
+    // company with all its points and locations in one transaction. Returns BEDC:ID of the new
+    // company, or 0 when the copy could not be stored whole: the store's message, then "Opslaan
+    // kopie gebiedgegevens mislukt; error:" and the driver's text, and nothing of the copy is
+    // left. `busy` is called with true before and false after the work.
     int32_t confirm(const QString& naam, const QString& meteo,
                     const std::function<void(bool)>& busy = {});
 
 private:
+    int32_t copyInOneTransaction();
+
     store::Dictionary& m_dictionary;
     platform::MessageSink& m_messages;
     const platform::Clock& m_clock;

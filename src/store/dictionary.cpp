@@ -158,6 +158,10 @@ GeurgevlocFile& Dictionary::gglcopy() {
 }
 
 Status Dictionary::beginTransaction(std::initializer_list<FileManager*> files, int waitMs) {
+    return beginTransaction(std::vector<FileManager*>(files), waitMs);
+}
+
+Status Dictionary::beginTransaction(const std::vector<FileManager*>& files, int waitMs) {
     m_failedFile.clear();
     if (m_transaction || m_context->connection.inTransaction()) {
         m_context->connection.setError(SQLITE_MISUSE,
@@ -217,6 +221,10 @@ QString Dictionary::lastErrorText() const {
 
 void Dictionary::setLockRecovery(int milliseconds) {
     m_context->connection.setBusyTimeout(milliseconds);
+}
+
+int Dictionary::lockRecovery() const {
+    return m_context->connection.busyTimeout();
 }
 
 void Dictionary::setWriteAccessCheck(std::function<bool(const QString& path)> writable) {

@@ -40,6 +40,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class ErrorManager;
@@ -100,6 +101,8 @@ public:
     // why). Shows no message.
     [[nodiscard]] Status beginTransaction(std::initializer_list<FileManager*> files,
                                           int waitMs = RelationManager::kLockWaitMs);
+    [[nodiscard]] Status beginTransaction(const std::vector<FileManager*>& files,
+                                          int waitMs = RelationManager::kLockWaitMs);
     // Commits; Failed (the transaction then undone) when that is impossible.
     [[nodiscard]] Status commit();
     void rollback();
@@ -111,6 +114,7 @@ public:
     // How long a read or write waits for a file that another process holds locked before it
     // fails (the lock recovery time, 10 seconds unless changed).
     void setLockRecovery(int milliseconds);
+    [[nodiscard]] int lockRecovery() const;
 
     // Replaces the check whether a record file or the home directory may be written (access(2)
     // by default), before the first open: a check that says no gives "Access Denied" and
@@ -145,6 +149,9 @@ private:
 class Transaction {
 public:
     Transaction(Dictionary& dictionary, std::initializer_list<FileManager*> files,
+                int waitMs = RelationManager::kLockWaitMs)
+        : m_dictionary(dictionary), m_status(dictionary.beginTransaction(files, waitMs)) {}
+    Transaction(Dictionary& dictionary, const std::vector<FileManager*>& files,
                 int waitMs = RelationManager::kLockWaitMs)
         : m_dictionary(dictionary), m_status(dictionary.beginTransaction(files, waitMs)) {}
     ~Transaction() {

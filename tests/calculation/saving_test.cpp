@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -190,11 +191,135 @@ TEST_F(Store, ARefusedCopyIsReportedAndTheRestIsSaved) {
     const int32_t berId = calculation::berekeningenBewaren(state, *dictionary, sink, clock,
                                                            QStringLiteral("x"), nullptr, &copy);
     ASSERT_NE(berId, 0);
-    EXPECT_EQ(sink.titles(), QStringList{QStringLiteral("Range Error")});
+    EXPECT_EQ(sink.titles(), (QStringList{QStringLiteral("Range Error"), QString()}));
     EXPECT_EQ(sink.texts(),
-              QStringList{QStringLiteral("The value of BB:X_Coord must be in range 0 .. 299999.")});
+              (QStringList{QStringLiteral("The value of BB:X_Coord must be in range 0 .. 299999."),
+                           QStringLiteral("Berekening %1 is bewaard zonder deze punten: bron "
+                                          "Buiten.")
+                               .arg(berId)}));
     EXPECT_EQ(copy.refused, 1);
+    EXPECT_EQ(copy.refusedRows, QStringList{QStringLiteral("bron Buiten")});
     EXPECT_EQ(frozenCounts(berId), std::make_pair(1, 1));
+}
+
+// Every BEREKENINGEN, BERBRON and BERGGL record there is.
+struct SavedCounts {
+    int64_t berekeningen = 0, berbron = 0, berggl = 0;
+    bool operator==(const SavedCounts&) const = default;
+};
+
+// A store that fails on one record of a save undoes the whole save: no calculation without its
+// rows, no rows without their calculation.
+TEST_F(Store, AStoreFailureUndoesTheWholeSave) {
+    const int32_t a = company(QStringLiteral("Jansen"));
+    bron(a, QStringLiteral("EP1"), 155000, 463000);
+    ggl(a, QStringLiteral("W1"), 155300, 463000, 2.0);
+    ggl(a, QStringLiteral("W2"), 155400, 463000, 2.0);
+    load(a);
+    auto counts = [&] {
+        return SavedCounts{dictionary->berekeningen().records(), dictionary->berbron().records(),
+                           dictionary->berggl().records()};
+    };
+    dictionary->berekeningenRelations().open();
+    ASSERT_NE(
+        calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("1")), 0);
+    const SavedCounts before = counts();
+    ASSERT_EQ(before, (SavedCounts{1, 1, 2}));
+
+    // The second location's insert fails in the file itself, as a damaged or full file would.
+    dictionary->berekeningenRelations().close();
+    dictionary->bedrijvenRelations().close();
+    dictionary.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(
+                QFile::encodeName(QDir(home).filePath(QStringLiteral("BerGGL.tps"))).constData(),
+                &db),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER fail BEFORE INSERT ON BERGGL WHEN "
+                               "NEW.USER_ID LIKE 'W2%' BEGIN SELECT RAISE(ABORT, 'disk I/O "
+                               "error'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    dictionary = std::make_unique<store::Dictionary>(home, errors);
+    dictionary->bedrijvenRelations().open();
+    dictionary->berekeningenRelations().open();
+    sink.messages.clear();
+    calculation::FrozenCopy copy;
+    EXPECT_EQ(calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("2"),
+                                               nullptr, &copy),
+              0);
+    EXPECT_EQ(state.saveResult, 0);
+    EXPECT_EQ(counts(), before);
+    ASSERT_FALSE(sink.texts().isEmpty());
+    EXPECT_TRUE(sink.texts().back().startsWith(
+        QStringLiteral("Opslaan berekening gebiedgegevens mislukt; error:")))
+        << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sink.texts().back().contains(QStringLiteral("disk I/O error")));
+
+    // A further part of the save that fails undoes it just the same.
+    sink.messages.clear();
+    load(a);
+    state.gridq.erase(state.gridq.begin() + 2);  // W2 is not saved this time
+    int32_t partFor = 0;
+    const calculation::SavePart failing{{&dictionary->berekeningen()}, [&](int32_t berId) {
+                                            partFor = berId;
+                                            return false;
+                                        }};
+    EXPECT_EQ(calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("3"),
+                                               nullptr, nullptr, {failing}),
+              0);
+    EXPECT_NE(partFor, 0);
+    EXPECT_EQ(counts(), before);
+    const calculation::SavePart fine{{}, [](int32_t) { return true; }};
+    EXPECT_NE(calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("4"),
+                                               nullptr, nullptr, {fine}),
+              0);
+    EXPECT_EQ(counts(), (SavedCounts{2, 2, 3}));
+    dictionary->berekeningenRelations().close();
+}
+
+// A calculation is saved only for the company that was calculated: not when it was deleted
+// meanwhile, nor when its identifier was given to a new company.
+TEST_F(Store, ACompanyGoneOrReplacedGetsNoSavedCalculation) {
+    const int32_t a = company(QStringLiteral("Jansen"));
+    bron(a, QStringLiteral("EP1"), 155000, 463000);
+    load(a);
+    state.saveEnabled = true;
+    auto deleteCompany = [&] {
+        ASSERT_EQ(dictionary->bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(a)),
+                  store::Status::Ok);
+        ASSERT_EQ(dictionary->bedrijvenRelations().remove(false), store::DeleteResult::Done);
+    };
+    deleteCompany();
+    EXPECT_EQ(
+        calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("x")), 0);
+    EXPECT_EQ(sink.texts(),
+              QStringList{
+                  QStringLiteral("Het bedrijf Jansen (ID %1) bestaat niet meer of is inmiddels een "
+                                 "ander bedrijf; de berekening is niet bewaard.")
+                      .arg(a)});
+    EXPECT_EQ(dictionary->berekeningen().records(), 0);
+
+    // The identifier is given out again, to another company.
+    ASSERT_EQ(company(QStringLiteral("Pietersen")), a);
+    sink.messages.clear();
+    EXPECT_EQ(
+        calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("x")), 0);
+    EXPECT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(dictionary->berekeningen().records(), 0);
+    EXPECT_EQ(dictionary->berbron().records(), 0);
+
+    // Loaded again, it is that company's calculation and is saved.
+    load(a);
+    sink.messages.clear();
+    EXPECT_NE(
+        calculation::berekeningenBewaren(state, *dictionary, sink, clock, QStringLiteral("x")), 0);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(Store, SavingAfterAnotherCompanyWasLoadedTakesThatCompany) {

@@ -156,6 +156,7 @@ void BerekenenPresenter::takeBuffer() {
     m_state.bedId = bed.id;
     m_state.bedNaam = store::text(bed.naam);
     m_state.bedMeteo = store::text(bed.meteo);
+    m_state.bedAanmaakdatum = bed.aanmaakdatum;
 }
 
 void BerekenenPresenter::drawBubble() {
