@@ -3,6 +3,7 @@
 #include "calculation/gridq_rows.h"
 
 #include "calculation/bedrijf.h"
+#include "calculation/grid_store.h"
 #include "platform/pictures.h"
 #include "store/calendar.h"
 #include "store/dictionary.h"
@@ -146,9 +147,28 @@ CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
         state.locRuwheid = *request.eigenRuwheid;
     }
     outcome.result = startBerekenen(state, services);
-    if (request.saveName && state.saveEnabled) {
+    if (request.grid && outcome.result == StartResult::Calculated) {
+        QString error;
+        const auto job = prepareGrid(
+            state, services, *request.grid,
+            request.levels.empty() ? contourLevels(state.gridq) : request.levels, &error);
+        const std::atomic<bool> cancel{false};
+        outcome.grid = job ? runGrid(*job, request.pingGrid, cancel) : GridOutcome{};
+        if (!job) {
+            outcome.grid->error = error;
+        }
+        if (outcome.grid->status != GridStatus::Done) {
+            services.messages.show(platform::Message{QString(), outcome.grid->error});
+        }
+    }
+    if (request.saveName && state.saveEnabled &&
+        (!outcome.grid || outcome.grid->status == GridStatus::Done)) {
         outcome.berId = berekeningenBewaren(state, dictionary, services.messages, services.clock,
                                             *request.saveName, services.busy, &outcome.frozen);
+        if (outcome.berId != 0 && outcome.grid &&
+            !saveGrid(dictionary, outcome.berId, outcome.grid->grid)) {
+            outcome.berId = 0;
+        }
     }
     return outcome;
 }
@@ -163,8 +183,33 @@ QString calcText(const CalcOutcome& outcome) {
     text += QStringLiteral("Versie: %1\n").arg(state.locVersienrregel);
     text += weatherLines(state.locVersienrregel);
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(state.runtime));
+    if (outcome.grid && outcome.grid->status == GridStatus::Done) {
+        text += gridText(outcome.grid->grid, outcome.grid->contours);
+    }
     if (outcome.berId != 0) {
         text += QStringLiteral("BER:ID %1\n").arg(outcome.berId);
+    }
+    return text;
+}
+
+QString gridText(const OdourGrid& grid, const ContourMap& contours) {
+    const GridGeometry& g = grid.geometry;
+    auto number = [](double v, int decimals) {
+        return pictures::format(v, decimals == 0 ? u"@N10_" : u"@N12_`2").trimmed();
+    };
+    QString text;
+    text += QStringLiteral("Rooster: %1 x %2 punten, stap %3 m, van X %4 Y %5 tot X %6 Y %7\n")
+                .arg(g.columns)
+                .arg(g.rows)
+                .arg(number(g.spacing, 0), number(g.xLowerLeft, 0), number(g.yLowerLeft, 0),
+                     number(g.xUpperRight(), 0), number(g.yUpperRight(), 0));
+    const GridMaximum max = gridMaximum(grid);
+    text += QStringLiteral("Maximum: %1 ouE/m3 bij X %2 Y %3\n")
+                .arg(number(max.value, 2), number(max.x, 0), number(max.y, 0));
+    text += QStringLiteral("Oppervlak binnen de contour per niveau:\n");
+    for (const LevelArea& area : contours.areas) {
+        text += QStringLiteral("  %1 ouE/m3: %2 ha\n")
+                    .arg(number(area.level, 2).rightJustified(8), number(area.hectares, 2));
     }
     return text;
 }
@@ -233,7 +278,8 @@ std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictiona
     if (file.fetch(store::Key::BER_By_ID, store::KeyValue(berId)) != store::Status::Ok) {
         return std::nullopt;
     }
-    const SavedCalculation saved = fromRecord(file.record());
+    SavedCalculation saved = fromRecord(file.record());
+    saved.hasGrid = hasGrid(dictionary, berId);
 
     readFrozenRows(dictionary, berId, gridq);
     return saved;
@@ -252,6 +298,8 @@ QString savedShowText(const SavedCalculation& saved, const Gridq& gridq, bool gr
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(saved.rekentijd));
     text += QStringLiteral("Versie: %1\n").arg(saved.versie);
     text += weatherLines(saved.versie);
+    text += QStringLiteral("Contouren: %1\n")
+                .arg(saved.hasGrid ? QStringLiteral("ja") : QStringLiteral("nee"));
     for (const QString& warning :
          resultWarnings(saved.versie, saved.eigenRuwheid == 0, gridSynthetic)) {
         text += warning + QLatin1Char('\n');

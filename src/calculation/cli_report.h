@@ -4,6 +4,7 @@
 // only parses its options, calls these and prints.
 
 #include "calculation/berekenen.h"
+#include "calculation/grid_calculation.h"
 #include "calculation/saving.h"
 
 #include <QJsonObject>
@@ -36,6 +37,11 @@ struct CalcRequest {
     std::optional<double> eigenRuwheid;  // given: the user's own roughness
     std::optional<QString> saveName;     // given: save the calculation under this name
     MeteoChoice meteo = MeteoChoice::Synthetic1995;
+    // Given: the contour map too, after a successful calculation, with these levels (empty: the
+    // default levels and the standards of the locations) and the model's grid entry point.
+    std::optional<GridRequest> grid;
+    std::vector<double> levels;
+    PingGrid pingGrid;
 };
 
 struct CalcOutcome {
@@ -44,6 +50,7 @@ struct CalcOutcome {
     BerekenenState state;
     int32_t berId = 0;  // the saved calculation, 0 when none was saved
     FrozenCopy frozen;
+    std::optional<GridOutcome> grid;  // when asked for and the calculation succeeded
 };
 
 // "calc": fetches the company, loads it (getBedrijf), runs the "&Start berekenen" handling with
@@ -59,6 +66,10 @@ struct CalcOutcome {
 [[nodiscard]] QString calcText(const CalcOutcome& outcome);
 [[nodiscard]] QJsonObject calcJson(const CalcOutcome& outcome);
 
+// The grid in words: its nodes, spacing and extent, the highest load and where it lies, and the
+// area inside each level's contour.
+[[nodiscard]] QString gridText(const OdourGrid& grid, const ContourMap& contours);
+
 struct SavedCalculation {
     int32_t berId = 0;
     int32_t fk = 0;
@@ -69,6 +80,7 @@ struct SavedCalculation {
     int32_t berTijd = 0;    // time number (hundredths + 1)
     int32_t rekentijd = 0;  // hundredths of a second
     QString versie;
+    bool hasGrid = false;  // a receptor grid was saved with it
 };
 
 // The company's saved calculations in the order of BER:By_Fk.

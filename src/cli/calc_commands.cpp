@@ -1,5 +1,6 @@
 // Commands of the calculation: calc, roughness, import-roughness, demo-roughness and saved.
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "calculation/berekenen.h"
 #include "calculation/cli_report.h"
+#include "calculation/gis_export.h"
 #include "calculation/roughness.h"
 #include "calculation/roughness_grid.h"
 #include "calculation/roughness_import.h"
@@ -59,12 +61,28 @@ calculation::CalculationPaths paths(Context& c) {
     return p;
 }
 
-}  // namespace
+// A number option in metres, or nullopt after a message.
+std::optional<double> metres(Context& c, const QString& option, double fallback) {
+    if (!c.args.has(option)) {
+        return fallback;
+    }
+    QString text = c.args.value(option);
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) {
+        complain(c,
+                 QStringLiteral("%1 verwacht een getal in meters, bijvoorbeeld 25.").arg(option));
+        return std::nullopt;
+    }
+    return value;
+}
 
-int cmdCalc(Context& c) {
+// The request of "calc" and "grid" from the command line; nullopt after a message.
+std::optional<calculation::CalcRequest> calcRequest(Context& c, bool withGrid) {
     const auto id = idArgument(c, 0, "het ID van het bedrijf");
     if (!id) {
-        return kExitFailed;
+        return std::nullopt;
     }
     calculation::CalcRequest request;
     request.bedId = *id;
@@ -75,7 +93,7 @@ int cmdCalc(Context& c) {
         const double r = text.toDouble(&ok);
         if (!ok) {
             complain(c, QStringLiteral("--ruwheid verwacht een getal, bijvoorbeeld 0.25."));
-            return kExitFailed;
+            return std::nullopt;
         }
         request.eigenRuwheid = r;
     }
@@ -84,38 +102,42 @@ int cmdCalc(Context& c) {
     }
     const auto meteo = meteoOption(c);
     if (!meteo) {
-        return kExitFailed;
+        return std::nullopt;
     }
     request.meteo = *meteo;
-
-    platform::ModelLibrary model;
-    std::function<int32_t(int32_t*)> ping;
-    if (model.load()) {
-        ping = model.ping();
-    }
-    auto grid = openGrid(c);
-    calculation::BerekenenServices services(*grid, c.sink, c.clock, paths(c), ping);
-    if (!model.isLoaded()) {
-        services.modelMissingText = model.errorText();
-    }
-    const calculation::CalcOutcome outcome = calculation::runCalc(c.dictionary, services, request);
-    if (!outcome.companyFound) {
-        return kExitFailed;
-    }
-    if (c.args.has(QStringLiteral("--json"))) {
-        c.out << QString::fromUtf8(
-            QJsonDocument(calculation::calcJson(outcome)).toJson(QJsonDocument::Indented));
-    } else {
-        c.out << calculation::calcText(outcome);
-    }
-    if (outcome.result == calculation::StartResult::Calculated) {
-        c.out.flush();
-        for (const QString& warning : calculation::stateWarnings(outcome.state)) {
-            std::fprintf(stderr, "%s\n", warning.toUtf8().constData());
+    if (withGrid || c.args.has(QStringLiteral("--contouren"))) {
+        const auto stap = metres(c, QStringLiteral("--stap"), calculation::kGridSpacingDefault);
+        const auto marge =
+            stap ? metres(c, QStringLiteral("--marge"), calculation::kGridMarginDefault)
+                 : std::nullopt;
+        if (!marge) {
+            return std::nullopt;
         }
+        request.grid = calculation::GridRequest{*stap, *marge};
+        if (c.args.has(QStringLiteral("--niveaus"))) {
+            QString error;
+            const auto levels =
+                calculation::parseContourLevels(c.args.value(QStringLiteral("--niveaus")), &error);
+            if (!levels) {
+                complain(c, QStringLiteral("--niveaus: %1").arg(error));
+                return std::nullopt;
+            }
+            request.levels = *levels;
+        }
+    } else if (c.args.has(QStringLiteral("--stap")) || c.args.has(QStringLiteral("--marge")) ||
+               c.args.has(QStringLiteral("--niveaus"))) {
+        complain(c, QStringLiteral("--stap, --marge en --niveaus horen bij --contouren."));
+        return std::nullopt;
     }
+    return request;
+}
+
+int exitCode(const calculation::CalcOutcome& outcome, const calculation::CalcRequest& request) {
     switch (outcome.result) {
         case calculation::StartResult::Calculated:
+            if (outcome.grid && outcome.grid->status != calculation::GridStatus::Done) {
+                return outcome.grid->code < 0 ? kExitModelFailed : kExitFailed;
+            }
             return request.saveName && outcome.berId == 0 ? kExitFailed : kExitDone;
         case calculation::StartResult::RoughnessRefused:
             return kExitRoughnessRefused;
@@ -125,6 +147,90 @@ int cmdCalc(Context& c) {
             return kExitFailed;
     }
     return kExitFailed;
+}
+
+std::optional<calculation::CalcOutcome> runRequest(Context& c, calculation::CalcRequest& request) {
+    platform::ModelLibrary model;
+    std::function<int32_t(int32_t*)> ping;
+    if (model.load()) {
+        ping = model.ping();
+        if (model.pingGrid() != nullptr) {
+            request.pingGrid = model.pingGrid();
+        }
+    }
+    auto grid = openGrid(c);
+    calculation::BerekenenServices services(*grid, c.sink, c.clock, paths(c), ping);
+    if (!model.isLoaded()) {
+        services.modelMissingText = model.errorText();
+    }
+    calculation::CalcOutcome outcome = calculation::runCalc(c.dictionary, services, request);
+    if (!outcome.companyFound) {
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+void sayWarnings(Context& c, const calculation::CalcOutcome& outcome) {
+    if (outcome.result == calculation::StartResult::Calculated) {
+        c.out.flush();
+        for (const QString& warning : calculation::stateWarnings(outcome.state)) {
+            std::fprintf(stderr, "%s\n", warning.toUtf8().constData());
+        }
+    }
+}
+
+}  // namespace
+
+int cmdCalc(Context& c) {
+    auto request = calcRequest(c, false);
+    if (!request) {
+        return kExitFailed;
+    }
+    const auto outcome = runRequest(c, *request);
+    if (!outcome) {
+        return kExitFailed;
+    }
+    if (c.args.has(QStringLiteral("--json"))) {
+        c.out << QString::fromUtf8(
+            QJsonDocument(calculation::calcJson(*outcome)).toJson(QJsonDocument::Indented));
+    } else {
+        c.out << calculation::calcText(*outcome);
+    }
+    sayWarnings(c, *outcome);
+    return exitCode(*outcome, *request);
+}
+
+int cmdGrid(Context& c) {
+    const QString path = c.args.value(QStringLiteral("--uit"));
+    if (!calculation::exportFormatOf(path)) {
+        complain(c, QStringLiteral("--uit BESTAND: de extensie kiest het formaat: .gpkg, "
+                                   ".geojson, .shp, .kml, .tif of .asc."));
+        return kExitFailed;
+    }
+    auto request = calcRequest(c, true);
+    if (!request) {
+        return kExitFailed;
+    }
+    const auto outcome = runRequest(c, *request);
+    if (!outcome) {
+        return kExitFailed;
+    }
+    sayWarnings(c, *outcome);
+    if (outcome->result != calculation::StartResult::Calculated || !outcome->grid ||
+        outcome->grid->status != calculation::GridStatus::Done) {
+        return exitCode(*outcome, *request);
+    }
+    c.out << calculation::gridText(outcome->grid->grid, outcome->grid->contours);
+    const calculation::ExportResult written = calculation::exportMap(
+        path, outcome->grid->grid, outcome->grid->contours, outcome->state.gridq);
+    if (!written.ok) {
+        complain(c, written.error);
+        return kExitFailed;
+    }
+    for (const QString& file : written.files) {
+        c.out << QStringLiteral("Geschreven: %1\n").arg(QDir::toNativeSeparators(file));
+    }
+    return kExitDone;
 }
 
 int cmdRoughness(Context& c) {

@@ -38,6 +38,7 @@ int cmdExport(Context& c);
 int cmdDelete(Context& c);
 int cmdCopy(Context& c);
 int cmdCalc(Context& c);
+int cmdGrid(Context& c);
 int cmdRoughness(Context& c);
 int cmdImportRoughness(Context& c);
 int cmdDemoRoughness(Context& c);

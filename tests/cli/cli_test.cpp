@@ -217,6 +217,61 @@ TEST_F(Cli, CalcSavesAndReportsExitCodes) {
         << derived.out.toStdString();
 }
 
+TEST_F(Cli, ContourMapComputedExportedSavedAndShown) {
+    ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
+
+    const QString geojson = m_root.path() + QStringLiteral("/kaart.geojson");
+    const Outcome grid =
+        run({QStringLiteral("grid"), QStringLiteral("1"), QStringLiteral("--stap"),
+             QStringLiteral("50"), QStringLiteral("--marge"), QStringLiteral("200"),
+             QStringLiteral("--ruwheid"), QStringLiteral("0.3"), QStringLiteral("--uit"), geojson});
+    ASSERT_EQ(grid.code, 0) << grid.err.toStdString();
+    // Box 155000..155300 x 463000..463020 widened by 200 m: 15 x 10 nodes 50 m apart.
+    EXPECT_TRUE(grid.out.startsWith(QStringLiteral(
+        "Rooster: 15 x 10 punten, stap 50 m, van X 154 800 Y 462 800 tot X 155 500 Y 463 250\n")))
+        << grid.out.toStdString();
+    EXPECT_TRUE(grid.out.contains(QStringLiteral("Maximum: ")));
+    EXPECT_TRUE(grid.out.contains(QStringLiteral("      2,00 ouE/m3: ")));
+    EXPECT_TRUE(grid.out.endsWith(QStringLiteral("Geschreven: %1\n").arg(geojson)));
+    QFile file(geojson);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject collection = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(collection.value(QStringLiteral("type")).toString(),
+              QStringLiteral("FeatureCollection"));
+
+    struct Refusal {
+        const char* arguments;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"grid 1 --uit kaart.dwg", ".gpkg, .geojson, .shp, .kml, .tif of .asc"},
+        {"grid 1 --uit kaart.gpkg --stap 5", "tussen 10 en 100 m"},
+        {"grid 1 --uit kaart.gpkg --stap 10 --marge 5000", "de grens van 40 000 punten"},
+        {"grid 1 --uit kaart.gpkg --niveaus 1,nul", "\"nul\" is geen getal"},
+        {"calc 1 --stap 50", "horen bij --contouren"},
+    };
+    for (const Refusal& r : refusals) {
+        const Outcome refused = run(QString::fromUtf8(r.arguments).split(QLatin1Char(' ')));
+        EXPECT_EQ(refused.code, 1) << r.arguments;
+        EXPECT_TRUE(refused.err.contains(QString::fromUtf8(r.message)))
+            << r.arguments << ": " << refused.err.toStdString();
+    }
+
+    const Outcome with =
+        run({QStringLiteral("calc"), QStringLiteral("1"), QStringLiteral("--save"),
+             QStringLiteral("Met kaart"), QStringLiteral("--contouren"), QStringLiteral("--stap"),
+             QStringLiteral("50"), QStringLiteral("--marge"), QStringLiteral("200")});
+    ASSERT_EQ(with.code, 0) << with.err.toStdString();
+    EXPECT_TRUE(with.out.contains(QStringLiteral("Rooster: 15 x 10 punten")));
+    const Outcome without = run({QStringLiteral("calc"), QStringLiteral("1"),
+                                 QStringLiteral("--save"), QStringLiteral("Zonder kaart")});
+    ASSERT_EQ(without.code, 0) << without.err.toStdString();
+    EXPECT_TRUE(run({QStringLiteral("saved"), QStringLiteral("show"), QStringLiteral("1")})
+                    .out.contains(QStringLiteral("\nContouren: ja\n")));
+    EXPECT_TRUE(run({QStringLiteral("saved"), QStringLiteral("show"), QStringLiteral("2")})
+                    .out.contains(QStringLiteral("\nContouren: nee\n")));
+}
+
 TEST_F(Cli, OptionsAndArgumentsAreChecked) {
     ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
     // Each of these would otherwise run with something the user did not ask for; the refusal
