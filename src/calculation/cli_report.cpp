@@ -163,12 +163,17 @@ CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
     }
     if (request.saveName && state.saveEnabled &&
         (!outcome.grid || outcome.grid->status == GridStatus::Done)) {
-        outcome.berId = berekeningenBewaren(state, dictionary, services.messages, services.clock,
-                                            *request.saveName, services.busy, &outcome.frozen);
-        if (outcome.berId != 0 && outcome.grid &&
-            !saveGrid(dictionary, outcome.berId, outcome.grid->grid)) {
-            outcome.berId = 0;
+        // The grid is written in the same transaction as the calculation and its rows.
+        std::vector<SavePart> parts;
+        if (outcome.grid) {
+            const OdourGrid& grid = outcome.grid->grid;
+            parts.push_back(SavePart{{&dictionary.bergrid()}, [&dictionary, &grid](int32_t berId) {
+                                         return saveGrid(dictionary, berId, grid);
+                                     }});
         }
+        outcome.berId =
+            berekeningenBewaren(state, dictionary, services.messages, services.clock,
+                                *request.saveName, services.busy, &outcome.frozen, parts);
     }
     return outcome;
 }
