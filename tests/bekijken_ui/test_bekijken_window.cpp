@@ -1,7 +1,5 @@
 // The Saved-calculation viewer, driven through its controls on calculations saved beforehand.
 
-#include "calculation/bedrijf.h"
-#include "calculation/saving.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/record_list.h"
 #include "platform/ui_chart/chart_control.h"
@@ -16,30 +14,9 @@
 #include <QTest>
 
 using testing_ui::Fixture;
+using testing_ui::saveCalculation;
 
 namespace {
-
-// Saves a calculation of the company with `bedId`, its locations given `loads` in row order.
-int32_t saveCalculation(Fixture& f, int32_t bedId, const QString& naam, bool eigen, double ruwheid,
-                        const std::vector<double>& loads) {
-    store::Dictionary& dict = *f.dict;
-    dict.bedrijvenRelations().open();
-    (void)dict.bedrijven().fetch(store::Key::BED_By_Id, bedId);
-    calculation::BerekenenState state;
-    calculation::getBedrijf(state, dict);
-    size_t next = 0;
-    for (calculation::GridqRow& row : state.gridq) {
-        if (row.isGgl() && next < loads.size()) {
-            calculation::setLoad(row, loads[next++]);
-        }
-    }
-    const int32_t id =
-        calculation::saveResults(dict, f.messages, f.clock, naam, bedId, 1234, eigen ? 1 : 0,
-                                 ruwheid, QStringLiteral("Model 2.0"));
-    (void)calculation::saveFrozenCopy(dict, state.gridq, id);
-    dict.bedrijvenRelations().close();
-    return id;
-}
 
 struct Viewer {
     explicit Viewer(Fixture& f) {

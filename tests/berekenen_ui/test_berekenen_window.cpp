@@ -348,14 +348,22 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     f.writeRoughness(155000, 463000, 0.25f);
     Window w(f);
     w.choose(0);
-    f.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     w.start();
-    const int32_t runtime = w.state().runtime;
+    QVERIFY(w.button("?SAVECALCBUTTON")->isEnabled());
 
-    // Another company: its points with empty loads, saving still possible.
+    // Another company: its points with empty loads; nothing of it to save until it is
+    // calculated, with an own roughness as it lies outside the grid.
     w.choose(1);
     QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 2);
     QCOMPARE(w.cell(1, 6).trimmed(), QString());
+    QVERIFY(!w.button("?SAVECALCBUTTON")->isEnabled());
+    QTest::mouseClick(w.get<QCheckBox>("?EIGEN_RUWHEID"), Qt::LeftButton);
+    auto* edit = w.get<QAbstractSpinBox>("?LOC:RUWHEID")->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0,25"));
+    f.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+    w.start();
+    const int32_t runtime = w.state().runtime;
     QVERIFY(w.button("?SAVECALCBUTTON")->isEnabled());
 
     f.clock.set(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)));
@@ -385,8 +393,9 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     QCOMPARE(f.dict->berggl().records(), 1);
     f.dict->berggl().set(store::Key::BG_By_Fk, saved);
     QCOMPARE(f.dict->berggl().next(), store::Status::Ok);
+    // Location 2 of the test model: its standard 3 × (2 mod 3) × 0.75.
     const double load = f.dict->berggl().record().geurbelasting;
-    QCOMPARE(load, 0.0);
+    QCOMPARE(load, 4.5);
     f.dict->berekeningenRelations().close();
     // The report now names the saved calculation.
     QCOMPARE(w.window->presenter().reportInput().facts.naam, QStringLiteral("Variant B"));

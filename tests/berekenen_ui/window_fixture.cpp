@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
+#include "calculation/bedrijf.h"
 #include "calculation/roughness_grid.h"
+#include "calculation/saving.h"
 #include "definitions/company_exchange.h"
 #include "shell/ui/core/window_services.h"
 
@@ -92,6 +94,27 @@ int64_t Fixture::records(store::FileManager& file) {
     const int64_t n = file.records();
     file.close();
     return n;
+}
+
+int32_t saveCalculation(Fixture& f, int32_t bedId, const QString& naam, bool eigen, double ruwheid,
+                        const std::vector<double>& loads) {
+    store::Dictionary& dict = *f.dict;
+    dict.bedrijvenRelations().open();
+    (void)dict.bedrijven().fetch(store::Key::BED_By_Id, bedId);
+    calculation::BerekenenState state;
+    calculation::getBedrijf(state, dict);
+    size_t next = 0;
+    for (calculation::GridqRow& row : state.gridq) {
+        if (row.isGgl() && next < loads.size()) {
+            calculation::setLoad(row, loads[next++]);
+        }
+    }
+    const int32_t id =
+        calculation::saveResults(dict, f.messages, f.clock, naam, bedId, 1234, eigen ? 1 : 0,
+                                 ruwheid, QStringLiteral("Model 2.0"));
+    (void)calculation::saveFrozenCopy(dict, state.gridq, id);
+    dict.bedrijvenRelations().close();
+    return id;
 }
 
 void answerNameDialog(std::optional<QString> name, QStringList* seen) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace testing_ui {
 
@@ -79,6 +80,11 @@ struct Fixture {
 // "&Bewaren", or clicks "&Annuleren" when there is no name. `seen` gets what the dialog showed:
 // its title, the prompt, the entry's tool tip and its text on opening.
 void answerNameDialog(std::optional<QString> name, QStringList* seen = nullptr);
+
+// Saves a calculation of the company with `bedId` with its frozen rows, its locations given
+// `loads` in row order; its BER:ID.
+int32_t saveCalculation(Fixture& f, int32_t bedId, const QString& naam, bool eigen, double ruwheid,
+                        const std::vector<double>& loads);
 
 // Two companies: "Zeeman" (2 emission points, 3 locations, Eindhoven) and "Akkerman"
 // (1 emission point, 1 location, Schiphol), in this order.

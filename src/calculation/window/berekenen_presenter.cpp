@@ -126,6 +126,10 @@ void BerekenenPresenter::chooseCompany(int index) {
     }
     putInBuffer(m_context.dictionary, m_companies[static_cast<std::size_t>(index)]);
     getBedrijf(m_state, m_context.dictionary, [this] { drawBubble(); });
+    // The loads of the last run are gone with the rows they belonged to: saving waits for a run
+    // of this company, and a report no longer names the calculation saved before.
+    m_state.saveEnabled = false;
+    m_state.saveResult = 0;
 }
 
 void BerekenenPresenter::setEigenRuwheid(bool checked) {
@@ -178,6 +182,9 @@ StartResult BerekenenPresenter::start() {
 }
 
 int32_t BerekenenPresenter::save() {
+    if (!m_state.saveEnabled) {
+        return 0;
+    }
     takeBuffer();
     const std::optional<QString> naam = m_view.askResultNaam();
     if (!naam) {

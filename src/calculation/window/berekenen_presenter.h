@@ -96,7 +96,8 @@ public:
     [[nodiscard]] const std::vector<CompanyEntry>& companies() const { return m_companies; }
     // BED:NAAM as the BEDRIJVEN buffer holds it now (the drop-down's text when it opens).
     [[nodiscard]] QString bufferNaam() const;
-    // An entry chosen (also the one already loaded): into the buffer, then GETBEDRIJF.
+    // An entry chosen (also the one already loaded): into the buffer, then GETBEDRIJF. Saving
+    // is unavailable until this company has been calculated.
     void chooseCompany(int index);
 
     // ---- roughness mode ----------------------------------------------------------------
@@ -119,7 +120,8 @@ public:
     // "&Start berekenen", after the controls were copied into state().
     StartResult start();
     // "&Berekeningen bewaren": the name dialog, then the record and, with the busy cursor, the
-    // frozen copy. Returns SAVERESULT (0 when cancelled or not stored).
+    // frozen copy. Returns SAVERESULT (0 when cancelled or not stored); nothing while saving
+    // is unavailable.
     int32_t save();
     // "Bekijk in &Word": the report of the calculation saved last here, or of the one not yet
     // saved.

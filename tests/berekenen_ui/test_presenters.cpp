@@ -1,0 +1,110 @@
+// The presenters of the Calculation window and the viewer without any widget: what they decide
+// about saving, reporting and what the window shows, with the test model library.
+
+#include "calculation/window/berekenen_presenter.h"
+#include "platform/model_library.h"
+#include "window_fixture.h"
+
+#include <QTest>
+
+using testing_ui::Fixture;
+
+namespace {
+
+class FakeBerekenenView : public calculation::BerekenenView {
+public:
+    void drawBubble(const calculation::Gridq&, const QString&) override { ++draws; }
+    std::optional<QString> askResultNaam() override { return name; }
+    void showReport(const presentation::ReportInput& input) override { reports.push_back(input); }
+
+    int draws = 0;
+    std::optional<QString> name = QStringLiteral("Variant");
+    std::vector<presentation::ReportInput> reports;
+};
+
+platform::ModelLibrary& model() {
+    static platform::ModelLibrary library;
+    if (!library.isLoaded()) {
+        (void)library.load();
+    }
+    return library;
+}
+
+struct Berekenen {
+    explicit Berekenen(Fixture& f)
+        : context{*f.dict, f.messages, f.busy, f.clock, f.paths(), model().ping(), {}},
+          presenter(context, view) {}
+    calculation::BerekenenContext context;
+    FakeBerekenenView view;
+    calculation::BerekenenPresenter presenter;
+};
+
+// The BERGGL loads stored under `berId`, in key order.
+std::vector<double> storedLoads(Fixture& f, int32_t berId) {
+    std::vector<double> loads;
+    f.dict->berekeningenRelations().open();
+    store::BergglFile& ggl = f.dict->berggl();
+    ggl.set(store::Key::BG_By_Fk, berId);
+    while (ggl.next() == store::Status::Ok && ggl.record().fkBerekening == berId) {
+        const double load = ggl.record().geurbelasting;
+        loads.push_back(load);
+    }
+    f.dict->berekeningenRelations().close();
+    return loads;
+}
+
+}  // namespace
+
+class TestPresenters : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(model().isLoaded(), qPrintable(model().errorText())); }
+    void savingBelongsToTheCalculatedCompany();
+};
+
+void TestPresenters::savingBelongsToTheCalculatedCompany() {
+    Fixture f;
+    const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.25f);
+    Berekenen b(f);
+    calculation::BerekenenPresenter& p = b.presenter;
+    p.chooseCompany(0);
+    QCOMPARE(p.start(), calculation::StartResult::Calculated);
+    QVERIFY(p.state().saveEnabled);
+    b.view.name = QStringLiteral("Zeeman gerekend");
+    const int32_t zeeman = p.save();
+    QVERIFY(zeeman != 0);
+
+    // Another company, or the same one loaded again, has no loads yet: nothing to save, and the
+    // report is of a calculation not yet saved.
+    for (const int index : {1, 0}) {
+        p.chooseCompany(index);
+        QVERIFY(!p.state().saveEnabled);
+        QCOMPARE(p.save(), 0);
+        QCOMPARE(p.reportInput().facts.naam, presentation::kNogNietBekend);
+    }
+    QCOMPARE(f.records(f.dict->berekeningen()), 1);
+
+    // Calculated, it can be saved, with its own loads under its own company.
+    p.chooseCompany(1);
+    QCOMPARE(p.start(), calculation::StartResult::Calculated);
+    QVERIFY(p.state().saveEnabled);
+    b.view.name = QStringLiteral("Akkerman gerekend");
+    const int32_t akkerman = p.save();
+    QVERIFY(akkerman != 0);
+    f.dict->berekeningenRelations().open();
+    QCOMPARE(f.dict->berekeningen().fetch(store::Key::BER_By_ID, akkerman), store::Status::Ok);
+    QCOMPARE(f.dict->berekeningen().record().fk, ids[1]);
+    f.dict->berekeningenRelations().close();
+    std::vector<double> expected;
+    for (const calculation::GridqRow& row : p.state().gridq) {
+        if (row.isGgl()) {
+            expected.push_back(row.value);
+        }
+    }
+    QCOMPARE(storedLoads(f, akkerman), expected);
+    QCOMPARE(p.reportInput().facts.naam, QStringLiteral("Akkerman gerekend"));
+}
+
+QTEST_GUILESS_MAIN(TestPresenters)
+#include "test_presenters.moc"
