@@ -139,11 +139,13 @@ void TestBekijkenWindow::companyWithoutCalculations() {
     QCOMPARE(v.saved()->rowCount(), 0);
     QCOMPARE(v.points()->rowCount(), 0);
     QVERIFY(!v.get<QPushButton>("?DELETE")->isEnabled());
+    QVERIFY(!v.get<QPushButton>("?TOWORDBUTTON")->isEnabled());
     QVERIFY(v.window->chart().chart()->bubbles().empty());
     emit v.get<QComboBox>("?BED:NAAM")->activated(1);
     QCOMPARE(v.saved()->rowCount(), 1);
     QCOMPARE(v.points()->rowCount(), 5);
     QVERIFY(v.get<QPushButton>("?DELETE")->isEnabled());
+    QVERIFY(v.get<QPushButton>("?TOWORDBUTTON")->isEnabled());
 }
 
 void TestBekijkenWindow::deletingAfterConfirmationUpToTheLast() {

@@ -3,6 +3,7 @@
 
 #include "calculation/window/berekenen_presenter.h"
 #include "platform/model_library.h"
+#include "presentation/viewer/bekijken_presenter.h"
 #include "window_fixture.h"
 
 #include <QTest>
@@ -19,6 +20,15 @@ public:
 
     int draws = 0;
     std::optional<QString> name = QStringLiteral("Variant");
+    std::vector<presentation::ReportInput> reports;
+};
+
+class FakeBekijkenView : public presentation::BekijkenView {
+public:
+    void drawBubble(const calculation::Gridq&, const QString&) override { ++draws; }
+    void showReport(const presentation::ReportInput& input) override { reports.push_back(input); }
+
+    int draws = 0;
     std::vector<presentation::ReportInput> reports;
 };
 
@@ -60,6 +70,7 @@ class TestPresenters : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(model().isLoaded(), qPrintable(model().errorText())); }
     void savingBelongsToTheCalculatedCompany();
+    void viewerReportsOnlyAHighlightedCalculation();
 };
 
 void TestPresenters::savingBelongsToTheCalculatedCompany() {
@@ -104,6 +115,34 @@ void TestPresenters::savingBelongsToTheCalculatedCompany() {
     }
     QCOMPARE(storedLoads(f, akkerman), expected);
     QCOMPARE(p.reportInput().facts.naam, QStringLiteral("Akkerman gerekend"));
+}
+
+void TestPresenters::viewerReportsOnlyAHighlightedCalculation() {
+    Fixture f;
+    const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
+    testing_ui::saveCalculation(f, ids[0], QStringLiteral("Zeeman 1"), false, 0.1, {1, 2, 3});
+    FakeBekijkenView view;
+    presentation::BekijkenPresenter p({*f.dict, f.messages, f.busy, f.clock}, view);
+    QVERIFY(p.toWordEnabled());
+    p.toWord();
+    QCOMPARE(view.reports.size(), size_t{1});
+    QCOMPARE(view.reports[0].facts.naam, QStringLiteral("Zeeman 1"));
+
+    // Akkerman has nothing saved: no report at all, rather than one of Zeeman's calculation.
+    p.chooseCompany(0);
+    QVERIFY(!p.toWordEnabled());
+    p.toWord();
+    QCOMPARE(view.reports.size(), size_t{1});
+
+    // Back to Zeeman, then its last calculation deleted.
+    p.chooseCompany(1);
+    QVERIFY(p.toWordEnabled());
+    f.messages.answers.push_back(platform::Yes);
+    QVERIFY(p.remove());
+    QVERIFY(!p.toWordEnabled());
+    QVERIFY(!p.deleteEnabled());
+    p.toWord();
+    QCOMPARE(view.reports.size(), size_t{1});
 }
 
 QTEST_GUILESS_MAIN(TestPresenters)

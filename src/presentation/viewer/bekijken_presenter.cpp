@@ -209,6 +209,9 @@ ReportInput BekijkenPresenter::reportInput() const {
 }
 
 void BekijkenPresenter::toWord() {
+    if (!toWordEnabled()) {
+        return;
+    }
     m_view.showReport(reportInput());
 }
 

@@ -105,8 +105,10 @@ public:
     [[nodiscard]] QVariant savedValue(int row, int column) const;
     [[nodiscard]] static ui::Columns savedColumns();
 
-    // "Bekijk in &Word": the report of the highlighted calculation, dated now.
+    // "Bekijk in &Word": the report of the highlighted calculation, dated now; nothing while no
+    // calculation is highlighted (the list is empty).
     void toWord();
+    [[nodiscard]] bool toWordEnabled() const { return m_current >= 0; }
     [[nodiscard]] ReportInput reportInput() const;
 
 private:

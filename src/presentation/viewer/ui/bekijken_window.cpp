@@ -30,7 +30,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
 
     form().text(u"?STRING1", u"Gekozen bedrijf:", {3, 1, 0, 10}, true);
     m_company = form().dropList(u"?BED:NAAM", {3, 12, 257, 12}, {});
-    QPushButton* toWord = form().button(u"?TOWORDBUTTON", u"Bekijk in &Word", {3, 372, 116, 14});
+    m_toWord = form().button(u"?TOWORDBUTTON", u"Bekijk in &Word", {3, 372, 116, 14});
     QPushButton* close = form().button(u"?CLOSE", u"&Afsluiten", {145, 372, 116, 14});
     m_delete = form().button(u"?DELETE", u"&Verwijderen", {180, 136, 81, 12});
     auto* header = new QWidget(this);
@@ -107,7 +107,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     };
     connect(m_delete, &QPushButton::clicked, this, remove);
     connect(m_saved, &RecordListView::deleteRequested, this, remove);
-    connect(toWord, &QPushButton::clicked, this, [this] { m_presenter->toWord(); });
+    connect(m_toWord, &QPushButton::clicked, this, [this] { m_presenter->toWord(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     showState();
@@ -128,6 +128,7 @@ void BekijkenWindow::showState() {
     fitColumns(m_saved, 0);
     fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
+    m_toWord->setEnabled(m_presenter->toWordEnabled());
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
     showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());

@@ -57,6 +57,7 @@ private:
     FunctionTableModel* m_savedModel = nullptr;
     RecordListView* m_saved = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_toWord = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
     QLabel* m_versie = nullptr;
     QLabel* m_warnings = nullptr;
