@@ -184,6 +184,12 @@ void TestBerekenenWindow::ownRoughness_data() {
     QTest::newRow("1,0 runs as 1") << QStringLiteral("1,00") << true << QStringLiteral("1");
     QTest::newRow("0,35 typed, not left")
         << QStringLiteral("0,35") << true << QStringLiteral("0.35");
+    // Every value the box takes is used as typed; the window's range message decides.
+    QTest::newRow("0,05 used as typed") << QStringLiteral("0,05") << true << QStringLiteral("0.05");
+    QTest::newRow("0,03 lowest") << QStringLiteral("0,03") << true << QStringLiteral("0.03");
+    QTest::newRow("0,02 refused") << QStringLiteral("0,02") << false << QString();
+    QTest::newRow("2,50 refused") << QStringLiteral("2,50") << false << QString();
+    QTest::newRow("0 refused") << QStringLiteral("0") << false << QString();
 }
 
 void TestBerekenenWindow::ownRoughness() {
@@ -378,6 +384,9 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     const int32_t saved = w.state().saveResult;
     QVERIFY(saved != 0);
     QVERIFY(!f.busy.busy());
+    // Confirmed in the window, not by a message box.
+    QCOMPARE(w.get<QLabel>("?STATUS")->text(),
+             QStringLiteral("Bewaard als \"Variant B\" om 10:30:00."));
 
     store::BerekeningenFile& ber = f.dict->berekeningen();
     f.dict->berekeningenRelations().open();

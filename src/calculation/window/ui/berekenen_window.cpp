@@ -63,7 +63,9 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 265, 0, 0});
     m_eigenRuwheid = form().check(u"?EIGEN_RUWHEID", u"Eigen Ruwheid", {20, 265, 0, 0});
     m_equalScale = form().check(u"?LOC:EQUALSCALE", u"Gelijke schaal", {200, 278, 0, 0});
-    m_ruwheid = form().spin(u"?LOC:RUWHEID", u"@N6_`2", 0.1, 1.5, 0.1, {76, 277, 39, 10});
+    // The box takes every value its picture can show, so that a value is used as typed and the
+    // range message of the calculation, not the box, refuses one outside 0,03 - 1.
+    m_ruwheid = form().spin(u"?LOC:RUWHEID", u"@N6_`2", 0.0, 999.99, 0.1, {76, 277, 39, 10});
     m_start = form().button(u"?STARTCALCULATIONSBUTTON", u"&Start berekenen", {3, 290, 121, 14});
     m_save = form().button(u"?SAVECALCBUTTON", u"&Berekeningen bewaren", {139, 290, 121, 14});
     m_toWord = form().button(u"?TOWORDBUTTON", u"Bekijk in &Word", {3, 311, 121, 14});
@@ -175,8 +177,6 @@ void BerekenenWindow::showState() {
     m_start->setEnabled(state.startEnabled);
     m_save->setEnabled(state.saveEnabled);
     m_eigenRuwheid->setChecked(state.eigenRuwheid != 0);
-    // A derived roughness may lie below the lowest value the arrows reach; it is shown as it is.
-    m_ruwheid->setMinimum(std::min(0.1, state.locRuwheid));
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
     showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
