@@ -118,9 +118,12 @@ void TestBerekenenWindow::opensWithItsControlsAndTheBufferedCompany() {
     QCOMPARE(w.get<QCheckBox>("?EIGEN_RUWHEID")->isChecked(), false);
     auto* spin = w.get<QAbstractSpinBox>("?LOC:RUWHEID");
     auto* prompt = w.get<QLabel>("?RUWHEID:PROMPT");
-    QVERIFY(!spin->isEnabled());
+    // A derived roughness is a value to read, not a greyed-out box: only editing is off.
+    QVERIFY(spin->isEnabled() && spin->isReadOnly());
+    QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons);
     QCOMPARE(spin->text().trimmed(), QStringLiteral("0,10"));
     QCOMPARE(prompt->text(), QStringLiteral("Berekende ruwheid:"));
+    QCOMPARE(w.get<QLabel>("?STATUS")->text(), QString());
     QCOMPARE(w.get<QLabel>("?STRING1")->text(), QStringLiteral("Gekozen bedrijf:"));
     QVERIFY(w.get<QLabel>("?STRING1")->font().bold());
 
@@ -136,12 +139,13 @@ void TestBerekenenWindow::opensWithItsControlsAndTheBufferedCompany() {
              QVariant(QStringLiteral("Geur belasting")));
     QVERIFY(f.messages.messages.empty());
 
-    // The roughness box is enabled exactly while "Eigen Ruwheid" is checked; the value stays.
+    // The roughness box is editable exactly while "Eigen Ruwheid" is checked; the value stays.
     QTest::mouseClick(w.get<QCheckBox>("?EIGEN_RUWHEID"), Qt::LeftButton);
-    QVERIFY(spin->isEnabled());
+    QVERIFY(spin->isEnabled() && !spin->isReadOnly());
+    QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
     QCOMPARE(prompt->text(), QStringLiteral("Eigen ruwheid:"));
     QTest::mouseClick(w.get<QCheckBox>("?EIGEN_RUWHEID"), Qt::LeftButton);
-    QVERIFY(!spin->isEnabled());
+    QVERIFY(spin->isReadOnly());
     QCOMPARE(prompt->text(), QStringLiteral("Berekende ruwheid:"));
     QCOMPARE(spin->text().trimmed(), QStringLiteral("0,10"));
 
@@ -258,9 +262,11 @@ void TestBerekenenWindow::calculationShowsLoadsChartAndReport() {
     w.start();
     QVERIFY2(f.messages.messages.empty(), qPrintable(f.messages.texts().join(u'|')));
 
-    // The derived roughness is shown in the disabled box.
+    // The derived roughness is shown as a value, and the window says what it did and when.
     QCOMPARE(w.get<QAbstractSpinBox>("?LOC:RUWHEID")->text().trimmed(), QStringLiteral("0,25"));
-    QVERIFY(!w.get<QAbstractSpinBox>("?LOC:RUWHEID")->isEnabled());
+    QVERIFY(w.get<QAbstractSpinBox>("?LOC:RUWHEID")->isReadOnly());
+    QCOMPARE(w.get<QLabel>("?STATUS")->text(),
+             QStringLiteral("Berekend om 14:05:07 in 0:00:00 met ruwheid 0,25 (berekend)."));
 
     // The test model gives location n the load standard × (n mod 3) × 0.75: number 3 none, 4
     // within its standard, 5 above it.

@@ -71,6 +71,7 @@ private slots:
     void initTestCase() { QVERIFY2(model().isLoaded(), qPrintable(model().errorText())); }
     void savingBelongsToTheCalculatedCompany();
     void viewerReportsOnlyAHighlightedCalculation();
+    void feedbackAfterRunAndSave();
 };
 
 void TestPresenters::savingBelongsToTheCalculatedCompany() {
@@ -143,6 +144,46 @@ void TestPresenters::viewerReportsOnlyAHighlightedCalculation() {
     QVERIFY(!p.deleteEnabled());
     p.toWord();
     QCOMPARE(view.reports.size(), size_t{1});
+}
+
+void TestPresenters::feedbackAfterRunAndSave() {
+    Fixture f;
+    f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.25f);
+    Berekenen b(f);
+    calculation::BerekenenPresenter& p = b.presenter;
+    p.chooseCompany(0);
+    QCOMPARE(p.statusText(), QString());
+
+    p.start();
+    QCOMPARE(p.statusText(),
+             QStringLiteral("Berekend om 14:05:07 in 0:00:00 met ruwheid 0,25 (berekend)."));
+    f.clock.set(QDateTime(QDate(2026, 12, 11), QTime(15, 0, 1)));
+    b.view.name = QStringLiteral("  Variant A ");
+    QVERIFY(p.save() != 0);
+    QCOMPARE(p.statusText(), QStringLiteral("Bewaard als \"Variant A\" om 15:00:01."));
+    // Cancelled: nothing said, the last line stays.
+    b.view.name.reset();
+    QCOMPARE(p.save(), 0);
+    QCOMPARE(p.statusText(), QStringLiteral("Bewaard als \"Variant A\" om 15:00:01."));
+
+    p.state().eigenRuwheid = 1;
+    p.state().locRuwheid = 1.5;
+    p.start();
+    QCOMPARE(p.statusText(),
+             QStringLiteral("Niet berekend: ruwheid 1,50 (eigen) ligt niet tussen 0,03 en 1."));
+    p.state().locRuwheid = 0.05;
+    qputenv("VV_FAKE_MODEL_CODE", "-2");
+    p.start();
+    qunsetenv("VV_FAKE_MODEL_CODE");
+    QCOMPARE(p.statusText(), QStringLiteral("Berekening mislukt om 15:00:01 (code -2)."));
+    p.start();
+    QCOMPARE(p.statusText(),
+             QStringLiteral("Berekend om 15:00:01 in 0:00:00 met ruwheid 0,05 (eigen)."));
+
+    // Another company: the feedback of the last run does not belong to it.
+    p.chooseCompany(1);
+    QCOMPARE(p.statusText(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestPresenters)

@@ -2,6 +2,7 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/saving.h"
+#include "platform/pictures.h"
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
@@ -130,6 +131,7 @@ void BerekenenPresenter::chooseCompany(int index) {
     // of this company, and a report no longer names the calculation saved before.
     m_state.saveEnabled = false;
     m_state.saveResult = 0;
+    m_status.clear();
 }
 
 void BerekenenPresenter::setEigenRuwheid(bool checked) {
@@ -178,6 +180,31 @@ StartResult BerekenenPresenter::start() {
     }
     const StartResult result = startBerekenen(m_state, services);
     m_busy->setBusy(false);
+    const QString moment = timeText(m_context.clock.now().time()).trimmed();
+    const QString ruwheid =
+        platform::pictures::format(m_state.locRuwheid, u"@N6_`2").trimmed() +
+        (m_state.eigenRuwheid != 0 ? QStringLiteral(" (eigen)") : QStringLiteral(" (berekend)"));
+    switch (result) {
+        case StartResult::Calculated:
+            m_status =
+                QStringLiteral("Berekend om %1 in %2 met ruwheid %3.")
+                    .arg(moment,
+                         platform::pictures::formatTime(m_state.runtime + 1, u"@T4").trimmed(),
+                         ruwheid);
+            break;
+        case StartResult::RoughnessRefused:
+            m_status = QStringLiteral("Niet berekend: ruwheid %1 ligt niet tussen 0,03 en 1.")
+                           .arg(ruwheid);
+            break;
+        case StartResult::ModelFailed:
+            m_status = QStringLiteral("Berekening mislukt om %1 (code %2).")
+                           .arg(moment)
+                           .arg(m_state.pingReturn);
+            break;
+        case StartResult::ModelMissing:
+            m_status = QStringLiteral("Niet berekend: het rekenmodel is niet geladen.");
+            break;
+    }
     return result;
 }
 
@@ -191,8 +218,13 @@ int32_t BerekenenPresenter::save() {
         m_state.saveResult = 0;
         return 0;
     }
-    return berekeningenBewaren(m_state, m_context.dictionary, m_context.messages, m_context.clock,
-                               *naam, m_busy.get());
+    const int32_t saved = berekeningenBewaren(m_state, m_context.dictionary, m_context.messages,
+                                              m_context.clock, *naam, m_busy.get());
+    m_status = saved != 0
+                   ? QStringLiteral("Bewaard als \"%1\" om %2.")
+                         .arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
+                   : QStringLiteral("Niet bewaard.");
+    return saved;
 }
 
 presentation::ReportInput BerekenenPresenter::reportInput() {

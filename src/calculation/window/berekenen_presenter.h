@@ -129,6 +129,11 @@ public:
     // The report's input as toWord() hands it to the view.
     [[nodiscard]] presentation::ReportInput reportInput();
 
+    // ---- feedback ----------------------------------------------------------------------
+    // The window's status line: what the last run or save did, with its time and, after a
+    // run, the roughness used; empty after a company was chosen.
+    [[nodiscard]] const QString& statusText() const { return m_status; }
+
     // ---- point list --------------------------------------------------------------------
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_state.gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
@@ -148,6 +153,7 @@ private:
     std::unique_ptr<RoughnessGrid> m_grid;
     std::unique_ptr<Busy> m_busy;
     bool m_opened = false;
+    QString m_status;
 };
 
 }  // namespace calculation

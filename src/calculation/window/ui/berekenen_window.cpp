@@ -91,6 +91,8 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
     m_ruwheidPrompt->setBuddy(m_ruwheid);
     buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie, m_warnings,
                        &m_meteo);
+    // What the last run or save did, below the buttons.
+    m_status = form().text(u"?STATUS", u"", {3, 328, 257, 10});
 
     m_chart =
         new presentation::BubbleChartHost(*this, presentation::kBerekenenHeader, services.messages);
@@ -166,7 +168,11 @@ void BerekenenWindow::takeControls() {
 }
 
 void BerekenenWindow::applyRuwheidMode() {
-    m_ruwheid->setEnabled(m_presenter->ruwheidEnabled());
+    // A derived roughness reads as a value, not as a greyed-out box: only its editing is off.
+    const bool own = m_presenter->ruwheidEnabled();
+    m_ruwheid->setReadOnly(!own);
+    m_ruwheid->setButtonSymbols(own ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+    m_ruwheid->setFocusPolicy(own ? Qt::StrongFocus : Qt::NoFocus);
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
 }
 
@@ -180,6 +186,7 @@ void BerekenenWindow::showState() {
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
     showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
+    m_status->setText(m_presenter->statusText());
     if (m_company->currentIndex() < 0) {
         m_company->setPlaceholderText(m_presenter->bufferNaam());
     }

@@ -89,6 +89,7 @@ private:
     QComboBox* m_meteo = nullptr;
     QLabel* m_versie = nullptr;
     QLabel* m_warnings = nullptr;
+    QLabel* m_status = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_toWord = nullptr;
