@@ -215,6 +215,7 @@ private slots:
     void bronRangeChecks_data();
     void bronRangeChecks();
     void gglChecksOneAtATime();
+    void numberFieldsShowTheirPictureAfterTab();
     void cancelQuestionOnlyWhenChanged();
     void unchangedChangeWritesNothing();
     void refusedUpdateShowsOtherStation();
@@ -483,6 +484,45 @@ void TestDefinitionsWindows::gglChecksOneAtATime() {
     QCOMPARE(column(w, BrowseList::Geurgevloc, 0), QStringList{u"Woning 1"_s});
     QCOMPARE(cell(w, BrowseList::Geurgevloc, 0, 2).trimmed(), u"625 000"_s);
     QCOMPARE(cell(w, BrowseList::Geurgevloc, 0, 3).trimmed(), u"14,5"_s);
+}
+
+void TestDefinitionsWindows::numberFieldsShowTheirPictureAfterTab() {
+    // Every number field of both point forms, the last one before the buttons included: typed,
+    // left with Tab, shown in its picture.
+    struct Field {
+        const char16_t* name;
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    static constexpr Field kBron[] = {
+        {u"?BRO:X_COORD", u"155000", u"155 000"}, {u"?BRO:Y_COORD", u"463000", u"463 000"},
+        {u"?BRO:ST_HOOGTE", u"6.5", u"6,5"},      {u"?BRO:GEMGEBHOOGTE", u"5", u"5,0"},
+        {u"?BRO:ST_BINNENDIAM", u"0,5", u"0,50"}, {u"?BRO:ST_UITTREE", u"4", u"4,00"},
+        {u"?BRO:E_VERGUND", u"12000", u"12 000"},
+    };
+    static constexpr Field kGgl[] = {
+        {u"?GGL:X_COOR", u"155300", u"155 300"},
+        {u"?GGL:Y_COOR", u"463000", u"463 000"},
+        {u"?GGL:GEURNORM", u"14", u"14,0"},
+    };
+    Fixture f;
+    f.company(u"Aarts"_s);
+    DefinitiesWindow w(f.context, f.services);
+    QVERIFY(showActive(w));
+    const auto check = [](QWidget& form, const auto& fields) {
+        for (const Field& field : fields) {
+            const QString name = QString::fromUtf16(field.name);
+            type(form, name, QString::fromUtf16(field.typed));
+            QTRY_VERIFY2(child<QLineEdit>(form, name)->hasFocus(), qPrintable(name));
+            QTest::keyClick(child<QLineEdit>(form, name), Qt::Key_Tab);
+            QVERIFY2(focusName(form) != name, qPrintable(name));
+            QCOMPARE(fieldText(form, name).trimmed(), QString::fromUtf16(field.shown));
+        }
+    };
+    whenModal<UpdateBronnenWindow>([&](UpdateBronnenWindow& form) { check(form, kBron); });
+    QTest::mouseClick(button(w, u"?INSERT:BRW2"_s), Qt::LeftButton);
+    whenModal<UpdateGeurGevLocWindow>([&](UpdateGeurGevLocWindow& form) { check(form, kGgl); });
+    QTest::keyClick(w.list(BrowseList::Geurgevloc), Qt::Key_Insert);
 }
 
 void TestDefinitionsWindows::cancelQuestionOnlyWhenChanged() {

@@ -14,8 +14,8 @@
 namespace ui {
 
 // Marks a control that leaves the window without taking over its values (a cancel button): when
-// the focus moves to it, the entry field being left is not read, so no refusal comes in the way
-// of cancelling.
+// the focus moves to it, an entry field being left that cannot be read is left as typed, so no
+// refusal comes in the way of cancelling; one that can be read is taken as always.
 void markLeavesWithoutReading(QWidget* control);
 
 class NumericEdit : public QLineEdit {
