@@ -19,11 +19,16 @@ using platform::docx::RunFormat;
 namespace {
 
 // The fonts of the report.
-const RunFormat kCourier12{QStringLiteral("Courier New"), 12, false, false, false};
-const RunFormat kCourier12Bold{QStringLiteral("Courier New"), 12, true, false, false};
-const RunFormat kArial8{QStringLiteral("Arial"), 8, false, false, false};
-const RunFormat kArial10{QStringLiteral("Arial"), 10, false, false, false};
-const RunFormat kHeaderFont{QStringLiteral("Arial"), 10, false, false, true};
+const RunFormat kCourier12{QStringLiteral("Courier New"), 12, false, false, false, {}};
+const RunFormat kCourier12Bold{QStringLiteral("Courier New"), 12, true, false, false, {}};
+const RunFormat kArial8{QStringLiteral("Arial"), 8, false, false, false, {}};
+const RunFormat kArial10{QStringLiteral("Arial"), 10, false, false, false, {}};
+// A load above its standard, as the point lists show it.
+const RunFormat kArial10RedBold{QStringLiteral("Arial"), 10, true, false, false,
+                                QStringLiteral("FF0000")};
+const RunFormat kHeaderFont{QStringLiteral("Arial"), 10, false, false, true, {}};
+// The column of the load in the locations' table.
+constexpr size_t kGglLoadColumn = 5;
 
 const QStringList kBronHeader = {QStringLiteral("Volgnr."),   QStringLiteral("BronID"),
                                  QStringLiteral("X-coord."),  QStringLiteral("Y-coord."),
@@ -180,6 +185,22 @@ std::vector<QStringList> gglTableRows(const calculation::Gridq& gridq) {
     return rows;
 }
 
+bool exceedsStandard(const calculation::GridqRow& row) {
+    return row.isGgl() && row.limit < row.value;
+}
+
+QString exceedanceLine(const calculation::Gridq& gridq) {
+    int locations = 0;
+    int above = 0;
+    for (const calculation::GridqRow& r : gridq) {
+        locations += r.isGgl() ? 1 : 0;
+        above += exceedsStandard(r) ? 1 : 0;
+    }
+    return QStringLiteral("Locaties met een geurbelasting boven de geurnorm: %1 van %2")
+        .arg(above)
+        .arg(locations);
+}
+
 platform::docx::Document buildReport(const ReportInput& input) {
     platform::docx::Document doc;
     platform::docx::PageSetup page;  // A4 portrait
@@ -202,7 +223,18 @@ platform::docx::Document buildReport(const ReportInput& input) {
     doc.addParagraph(line(QString(), kArial10));
     doc.addParagraph(line(QString(), kCourier12));
     doc.addParagraph(line(QStringLiteral("Geur gevoelige locaties: "), kCourier12Bold));
-    doc.addTable(table(gglTableRows(input.gridq), kArial10, kArial10));
+    platform::docx::Table locations = table(gglTableRows(input.gridq), kArial10, kArial10);
+    size_t row = 1;
+    for (const calculation::GridqRow& r : input.gridq) {
+        if (r.isGgl()) {
+            if (exceedsStandard(r)) {
+                locations.rows[row].cellFormats[kGglLoadColumn] = kArial10RedBold;
+            }
+            ++row;
+        }
+    }
+    doc.addTable(std::move(locations));
+    doc.addParagraph(line(exceedanceLine(input.gridq), kArial10));
     doc.addParagraph(line(QString(), kArial10));
 
     if (!input.picturePath.isEmpty()) {

@@ -74,7 +74,13 @@ struct ReportInput {
 [[nodiscard]] std::vector<QStringList> bronTableRows(const calculation::Gridq& gridq);
 [[nodiscard]] std::vector<QStringList> gglTableRows(const calculation::Gridq& gridq);
 
-// The whole document, in memory. A picture that cannot be read is left out.
+// Whether a location's load lies above its standard, as the point lists colour it red.
+[[nodiscard]] bool exceedsStandard(const calculation::GridqRow& row);
+// The line under the locations' table: how many locations exceed their standard.
+[[nodiscard]] QString exceedanceLine(const calculation::Gridq& gridq);
+
+// The whole document, in memory. A picture that cannot be read is left out. In the locations'
+// table a load above its standard is red and bold.
 [[nodiscard]] platform::docx::Document buildReport(const ReportInput& input);
 
 // The file name of a report: the calculation's name, with every character that a file name

@@ -22,6 +22,7 @@ struct Format {
     int halfPoints = 0;
     bool bold = false;
     bool italic = false;
+    QString colour;
 };
 
 // Reads a w:rPr; the reader stands on its start element.
@@ -36,6 +37,8 @@ Format readRunProperties(QXmlStreamReader& x) {
             f.bold = isOn(x);
         } else if (x.name() == u"i") {
             f.italic = isOn(x);
+        } else if (x.name() == u"color") {
+            f.colour = x.attributes().value(kW, QStringLiteral("val")).toString();
         }
         x.skipCurrentElement();
     }
@@ -67,6 +70,7 @@ ReadParagraph readParagraph(QXmlStreamReader& x) {
                     run.halfPoints = f.halfPoints;
                     run.bold = f.bold;
                     run.italic = f.italic;
+                    run.colour = f.colour;
                 } else if (x.name() == u"t") {
                     run.text += x.readElementText();
                 } else if (x.name() == u"tab") {

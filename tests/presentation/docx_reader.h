@@ -25,6 +25,7 @@ struct ReadRun {
     int halfPoints = 0;
     bool bold = false;
     bool italic = false;
+    QString colour;  // w:color, empty when not set
 };
 
 struct ReadParagraph {

@@ -289,8 +289,8 @@ TEST_F(ReportDocument, PageHeaderFactsTablesAndPicture) {
     EXPECT_FALSE(hp.runs[0].italic);
 
     // Facts (9 lines), "Brongegevens: ", table, empty Arial line, empty Courier line,
-    // "Geur gevoelige locaties: ", table, empty line, picture.
-    ASSERT_EQ(doc.blocks.size(), 17u);
+    // "Geur gevoelige locaties: ", table, the count of exceedances, empty line, picture.
+    ASSERT_EQ(doc.blocks.size(), 18u);
     const QStringList facts = factLines(in);
     for (int i = 0; i < 9; ++i) {
         const auto& p = doc.blocks[static_cast<size_t>(i)].paragraph;
@@ -336,9 +336,11 @@ TEST_F(ReportDocument, PageHeaderFactsTablesAndPicture) {
     checkTable(14, gglTableRows(in.gridq), 20);
     EXPECT_EQ(doc.blocks[11].paragraph.markFont, QStringLiteral("Arial"));
     EXPECT_EQ(doc.blocks[12].paragraph.markFont, QStringLiteral("Courier New"));
-    EXPECT_EQ(doc.blocks[15].paragraph.text(), QString());
+    EXPECT_EQ(doc.blocks[15].paragraph.text(),
+              QStringLiteral("Locaties met een geurbelasting boven de geurnorm: 0 van 1"));
+    EXPECT_EQ(doc.blocks[16].paragraph.text(), QString());
 
-    const auto& last = doc.blocks[16].paragraph;
+    const auto& last = doc.blocks[17].paragraph;
     EXPECT_TRUE(last.hasPicture);
     const QByteArray rels = parts[QStringLiteral("word/_rels/document.xml.rels")];
     EXPECT_TRUE(rels.contains("Id=\"" + last.pictureId.toUtf8() + "\"")) << rels.constData();
@@ -366,10 +368,56 @@ TEST_F(ReportDocument, NoPointsGivesTwoHeaderOnlyTables) {
     in.picturePath = picture;
     auto parts = package(in);
     const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
-    ASSERT_EQ(doc.blocks.size(), 17u);
+    ASSERT_EQ(doc.blocks.size(), 18u);
     EXPECT_EQ(doc.blocks[10].table.rows.size(), 1u);
     EXPECT_EQ(doc.blocks[14].table.rows.size(), 1u);
-    EXPECT_TRUE(doc.blocks[16].paragraph.hasPicture);
+    EXPECT_EQ(doc.blocks[15].paragraph.text(),
+              QStringLiteral("Locaties met een geurbelasting boven de geurnorm: 0 van 0"));
+    EXPECT_TRUE(doc.blocks[17].paragraph.hasPicture);
+}
+
+TEST_F(ReportDocument, LoadsAboveTheirStandardAreRedAndBoldAndCounted) {
+    ReportInput in = input(ReportVariant::Berekenen, kMoment);
+    struct Case {
+        const char* label;
+        double limit;
+        double value;
+        bool above;
+    };
+    const Case cases[] = {{"below", 3.0, 2.9, false},
+                          {"equal", 3.0, 3.0, false},
+                          {"just_above", 3.0, 3.04, true},
+                          {"far_above", 2.0, 14.5, true},
+                          {"not_calculated", 8.0, 0.0, false}};
+    in.gridq = {bron(1, "S1")};
+    int nr = 2;
+    for (const Case& c : cases) {
+        in.gridq.push_back(ggl(nr++, c.label, c.limit, c.value));
+    }
+    auto parts = package(in);
+    const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
+    ASSERT_TRUE(doc.blocks[14].isTable);
+    const auto& rows = doc.blocks[14].table.rows;
+    ASSERT_EQ(rows.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& cells = rows[i + 1].cells;
+        ASSERT_EQ(cells.size(), 6u);
+        for (size_t column = 0; column < cells.size(); ++column) {
+            const bool marked = cases[i].above && column == 5;
+            for (const auto& run : cells[column].paragraph.runs) {
+                EXPECT_EQ(run.bold, marked) << cases[i].label << " column " << column;
+                EXPECT_EQ(run.colour, marked ? QStringLiteral("FF0000") : QString())
+                    << cases[i].label << " column " << column;
+                EXPECT_EQ(run.font, QStringLiteral("Arial"));
+                EXPECT_EQ(run.halfPoints, 20);
+            }
+        }
+    }
+    EXPECT_EQ(doc.blocks[15].paragraph.text(),
+              QStringLiteral("Locaties met een geurbelasting boven de geurnorm: 2 van 5"));
+    ASSERT_EQ(doc.blocks[15].paragraph.runs.size(), 1u);
+    EXPECT_EQ(doc.blocks[15].paragraph.runs[0].font, QStringLiteral("Arial"));
+    EXPECT_FALSE(doc.blocks[15].paragraph.runs[0].bold);
 }
 
 TEST_F(ReportDocument, MissingOrBrokenPictureIsLeftOut) {
@@ -378,7 +426,7 @@ TEST_F(ReportDocument, MissingOrBrokenPictureIsLeftOut) {
         in.picturePath = path;
         auto parts = package(in);
         const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
-        EXPECT_EQ(doc.blocks.size(), 16u);
+        EXPECT_EQ(doc.blocks.size(), 17u);
         EXPECT_FALSE(parts.count(QStringLiteral("word/media/picture1.bmp")));
     }
     QFile broken(dir.filePath(QStringLiteral("broken.bmp")));
@@ -389,7 +437,7 @@ TEST_F(ReportDocument, MissingOrBrokenPictureIsLeftOut) {
     in.picturePath = broken.fileName();
     auto parts = package(in);
     EXPECT_EQ(docx_test::readDocument(parts[QStringLiteral("word/document.xml")]).blocks.size(),
-              16u);
+              17u);
 }
 
 class ScriptedOpener : public DocumentOpener {

@@ -142,7 +142,7 @@ TEST(SavedReport, CommandLineReportOfASavedCalculation) {
     auto parts = docx_test::unzip(bytes);
     EXPECT_TRUE(parts.count(QStringLiteral("word/media/picture1.bmp")));
     const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
-    ASSERT_EQ(doc.blocks.size(), 17u);
+    ASSERT_EQ(doc.blocks.size(), 18u);
     EXPECT_EQ(doc.blocks[1].paragraph.text(),
               QStringLiteral("Naam van de berekening: Plan \"Oost\" & <fase 2>"));
     EXPECT_EQ(doc.blocks[2].paragraph.text(), QStringLiteral("Gemaakt op: 11-12-2026  14:30:05"));

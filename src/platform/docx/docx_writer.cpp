@@ -71,9 +71,10 @@ void writeRunProperties(QXmlStreamWriter& x, const RunFormat& f) {
     x.writeEmptyElement(kW, QStringLiteral("i"));
     x.writeAttribute(kW, QStringLiteral("val"),
                      f.italic ? QStringLiteral("1") : QStringLiteral("0"));
-    if (f.black) {
+    if (!f.colour.isEmpty() || f.black) {
         x.writeEmptyElement(kW, QStringLiteral("color"));
-        x.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("000000"));
+        x.writeAttribute(kW, QStringLiteral("val"),
+                         f.colour.isEmpty() ? QStringLiteral("000000") : f.colour);
     }
     x.writeEmptyElement(kW, QStringLiteral("sz"));
     x.writeAttribute(kW, QStringLiteral("val"), halfPoints(f.sizePoints));
@@ -221,10 +222,12 @@ void writeTable(QXmlStreamWriter& x, const Table& table, int textWidthTwips) {
             x.writeAttribute(kW, QStringLiteral("w"), QString::number(widths[c]));
             x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
             x.writeEndElement();
+            const auto own = row.cellFormats.find(c);
+            const RunFormat& format = own != row.cellFormats.end() ? own->second : row.format;
             Paragraph p;
-            p.markFormat = row.format;
+            p.markFormat = format;
             if (c < row.cells.size() && !row.cells[c].isEmpty()) {
-                p.runs.push_back(Run{row.cells[c], row.format});
+                p.runs.push_back(Run{row.cells[c], format});
             }
             writeParagraph(x, p);
             x.writeEndElement();  // tc

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -28,6 +29,8 @@ struct RunFormat {
     bool italic = false;
     // Black when true; otherwise the document's default colour.
     bool black = false;
+    // "RRGGBB"; when set it wins over `black`.
+    QString colour;
 };
 
 // One stretch of text in one format. A TAB in the text becomes a tab stop, a line feed a line
@@ -49,6 +52,8 @@ struct Paragraph {
 struct TableRow {
     std::vector<QString> cells;
     RunFormat format;
+    // Cells in a format of their own, by column; the others have `format`.
+    std::map<size_t, RunFormat> cellFormats;
     bool header = false;  // repeated at the top of every page the table runs onto
 };
 
