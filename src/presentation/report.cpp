@@ -274,11 +274,18 @@ QString notSavedText(const QString& path, const QString& reason) {
            QDir::toNativeSeparators(path) + QStringLiteral("|(") + reason + u')';
 }
 
+QString unbreakable(QString text) {
+    text.replace(u' ', QChar(0x00A0));
+    return text;
+}
+
 QString notOpenedText(const QString& path) {
-    return QStringLiteral("Het rapport is opgeslagen als|") + QDir::toNativeSeparators(path) +
-           QStringLiteral(
-               "|maar er is geen tekstverwerker gevonden om het te openen.|"
-               "Open het bestand zelf met uw tekstverwerker.");
+    const QFileInfo file(path);
+    return QStringLiteral(
+               "Het rapport is opgeslagen, maar geen tekstverwerker kon het openen.|"
+               "Open het bestand zelf met uw tekstverwerker. Het staat in de map|") +
+           unbreakable(QDir::toNativeSeparators(file.absolutePath())) + QStringLiteral("|als|") +
+           unbreakable(file.fileName());
 }
 
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,

@@ -120,8 +120,12 @@ ReportResult writeReport(const ReportInput& input, const QString& outputDir,
                          platform::MessageSink& messages, DocumentOpener& opener,
                          ui::BusyCursor* busy = nullptr);
 
-// The messages of the report.
+// The messages of the report. Where the report was not opened, the folder and the file name
+// each stand on a line of their own with non-breaking blanks, so that a message box never
+// wraps them in the middle of a name.
 [[nodiscard]] QString notSavedText(const QString& path, const QString& reason);
 [[nodiscard]] QString notOpenedText(const QString& path);
+// `text` with its blanks made non-breaking.
+[[nodiscard]] QString unbreakable(QString text);
 
 }  // namespace presentation

@@ -491,7 +491,17 @@ TEST_F(ReportDocument, MessagesWhenNotOpenedOrNotSaved) {
     EXPECT_EQ(r.status, ReportStatus::SavedNotOpened);
     EXPECT_TRUE(QFileInfo::exists(r.path));
     ASSERT_EQ(messages.texts(), QStringList{notOpenedText(r.path)});
-    EXPECT_TRUE(messages.texts()[0].contains(QDir::toNativeSeparators(r.path)));
+    // The folder and the file name (which has blanks) each on a line of their own that a message
+    // box cannot wrap, and read back they are the path.
+    const QStringList lines = messages.texts()[0].split(u'|');
+    const QFileInfo file(r.path);
+    ASSERT_TRUE(file.fileName().contains(u' '));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(lines.size() - 1), unbreakable(file.fileName()));
+    EXPECT_FALSE(lines.last().contains(u' '));
+    QString folder = lines.at(lines.size() - 3);
+    folder.replace(QChar(0x00A0), u' ');
+    EXPECT_EQ(QDir::fromNativeSeparators(folder), file.absolutePath());
     EXPECT_EQ(messages.titles(), QStringList{QString()});
     EXPECT_FALSE(busy.busy());
 

@@ -11,6 +11,7 @@
 //     chart.drawBubble(gridq, bedNaam);                   // after a load or a model run
 
 #include "presentation/bubble_chart.h"
+#include "presentation/desktop_opener.h"
 #include "presentation/report.h"
 
 #include <QObject>
@@ -93,12 +94,6 @@ private:
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
                         DocumentOpener& opener, ui::BusyCursor* busy = nullptr);
-
-// Opens documents with the desktop's default program for their type.
-class DesktopOpener : public DocumentOpener {
-public:
-    [[nodiscard]] bool open(const QString& path) override;
-};
 
 // The chart of `gridq` drawn without a window, at `size` pixels, with equal scale and without
 // grid lines, written as a Windows bitmap to `path`. Needs a QApplication (on a machine without
