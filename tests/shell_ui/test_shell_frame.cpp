@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
@@ -104,6 +105,7 @@ private slots:
     void helpPagesForEveryKeyword();
     void f1OpensTheWindowsKeyword();
     void programDialogRunsModally();
+    void helpUsableBesideModalWindows();
 };
 
 void TestShellFrame::frameAsDesigned() {
@@ -520,6 +522,67 @@ void TestShellFrame::programDialogRunsModally() {
     QCOMPARE(again->size(), closedSize);
     again->reject();
     delete again;
+}
+
+namespace {
+
+// Whether the modality of other windows blocks a window, as the window system events say.
+class BlockWatch : public QObject {
+public:
+    explicit BlockWatch(QWindow* window) { window->installEventFilter(this); }
+    bool blocked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) {
+            blocked = true;
+        } else if (event->type() == QEvent::WindowUnblocked) {
+            blocked = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void TestShellFrame::helpUsableBesideModalWindows() {
+    Fixture f;
+    HelpWindow help;
+    WindowServices services{f.messages, f.busy, help, f.settings};
+    help.winId();
+    BlockWatch watch(help.windowHandle());
+    // A working window and a form over it, both modal as the program runs them.
+    auto* browser = new ProgramDialog(shell::windows::kDefinities, services, true);
+    browser->form().windowSize(200, 100, true);
+    auto* form = new ProgramDialog(shell::windows::kUpdateBronnen, services, true, browser);
+    form->form().windowSize(150, 80, true);
+    bool blockedBesideForm = true;
+    bool blockedAfterForm = true;
+    bool formOpenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            form->activateWindow();
+            (void)QTest::qWaitForWindowActive(form);
+            QTest::keyClick(form, Qt::Key_F1);
+            QCoreApplication::processEvents();
+            blockedBesideForm = watch.blocked;
+            formOpenMeanwhile = form->isVisible() && help.isVisible();
+            form->accept();
+        });
+        (void)form->run();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        blockedAfterForm = watch.blocked;
+        browser->accept();
+    });
+    (void)browser->run();
+    QVERIFY(formOpenMeanwhile);
+    QCOMPARE(help.currentKeyword(), u"UpdateBronnen"_s);
+    QVERIFY2(!blockedBesideForm, "help blocked by the form that asked for it");
+    QVERIFY2(!blockedAfterForm, "help blocked by the working window once the form closed");
+    QVERIFY(!watch.blocked);
+    QVERIFY(help.isVisible());
+    delete browser;
 }
 
 QTEST_MAIN(TestShellFrame)

@@ -4,10 +4,14 @@
 #include "platform/ui/keys.h"
 #include "shell/ui/artwork.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace ui {
 
@@ -56,8 +60,41 @@ void HelpWindow::showHelp(const QString& keyword) {
     m_browser->setSource(QUrl(QStringLiteral("qrc") + pagePath(page)));
     m_keyword = page;
     show();
+    attachToModal();
     raise();
     activateWindow();
+}
+
+void HelpWindow::attachToModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this) {
+        return;
+    }
+    if (m_attached != nullptr) {
+        m_attached->removeEventFilter(this);
+    }
+    m_attached = modal;
+    QWindow* parent = nullptr;
+    if (modal != nullptr) {
+        modal->installEventFilter(this);
+        parent = modal->window()->windowHandle();
+    }
+    if (QWindow* own = windowHandle()) {
+        own->setTransientParent(parent);
+    }
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_attached && event->type() == QEvent::Hide) {
+        // The window the help stood over closes: it moves over the modal window under it, once
+        // that one is active again.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                attachToModal();
+            }
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ui
