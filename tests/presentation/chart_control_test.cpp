@@ -9,13 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QChart>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLineF>
 #include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,6 +273,88 @@ public:
 
 // "Bekijk in Word" of a window: the drawn chart goes to WordPlot.bmp in the home directory and
 // into the document; without a chart no picture is put in, not even one left by an earlier report.
+// What the chart shows, read from its scene: the centre of every tick label of an axis with its
+// value, and the centre of every bubble drawn.
+struct Drawn {
+    std::vector<std::pair<double, QPointF>> xLabels;  // value, centre in the view
+    std::vector<std::pair<double, QPointF>> yLabels;
+    std::vector<QPointF> bubbles;
+};
+
+Drawn drawnChart(ChartControl& chart) {
+    Drawn d;
+    const QRectF plot = chart.chart()->plotArea();
+    for (QGraphicsItem* item : chart.chart()->scene()->items()) {
+        if (!item->isVisible()) {
+            continue;
+        }
+        QString text;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item)) {
+            text = rich->toPlainText();
+        } else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+            text = simple->text();
+        }
+        bool number = false;
+        const double value = text.toDouble(&number);
+        const QPointF centre = item->sceneBoundingRect().center();
+        if (number && text.size() >= 5) {
+            if (centre.y() > plot.bottom()) {
+                d.xLabels.emplace_back(value, centre);
+            } else if (centre.x() < plot.left()) {
+                d.yLabels.emplace_back(value, centre);
+            }
+        }
+        if (dynamic_cast<QGraphicsEllipseItem*>(item) != nullptr) {
+            d.bubbles.push_back(centre);
+        }
+    }
+    return d;
+}
+
+TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
+    Window w;
+    BubbleChartHost host(w.widget, kBerekenenHeader, w.messages);
+    const ui::DialogUnits units(w.widget.font());
+    w.widget.resize(units.size(665, 340));
+    host.createOcx();
+    w.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.widget));
+    host.drawBubble(kSite, QStringLiteral("A"));
+    for (const QSize size : {units.size(1100, 700), units.size(665, 340), units.size(700, 900)}) {
+        w.widget.resize(size);
+        QTest::qWait(50);
+        ChartControl& chart = *host.chart();
+        const Drawn d = drawnChart(chart);
+        const QRectF plot = chart.chart()->plotArea();
+        const double xmin = chart.axis(kAxisX)->min(), xmax = chart.axis(kAxisX)->max();
+        const double ymin = chart.axis(kAxisY)->min(), ymax = chart.axis(kAxisY)->max();
+        // Every tick label stands where its value lies on the plot of the new size.
+        ASSERT_GE(d.xLabels.size(), 2u) << size.width();
+        ASSERT_GE(d.yLabels.size(), 2u) << size.width();
+        for (const auto& [value, centre] : d.xLabels) {
+            EXPECT_NEAR(centre.x(), plot.left() + (value - xmin) / (xmax - xmin) * plot.width(),
+                        2.0)
+                << size.width() << " x label " << value;
+            EXPECT_LT(centre.y() - plot.bottom(), 40) << size.width() << " x label " << value;
+        }
+        for (const auto& [value, centre] : d.yLabels) {
+            EXPECT_NEAR(centre.y(),
+                        plot.bottom() - (value - ymin) / (ymax - ymin) * plot.height(), 2.0)
+                << size.width() << " y label " << value;
+        }
+        // And every bubble where its coordinates lie on that plot.
+        ASSERT_EQ(d.bubbles.size(), kSite.size());
+        for (const GridqRow& r : kSite) {
+            const QPointF expected(plot.left() + (r.xPos - xmin) / (xmax - xmin) * plot.width(),
+                                   plot.bottom() - (r.yPos - ymin) / (ymax - ymin) * plot.height());
+            const bool drawn = std::any_of(d.bubbles.begin(), d.bubbles.end(), [&](QPointF b) {
+                return QLineF(b, expected).length() < 2.0;
+            });
+            EXPECT_TRUE(drawn) << size.width() << " bubble " << r.volgnummer;
+        }
+    }
+}
+
 TEST(BubbleChartHost, ReportOfTheWindowCarriesTheDrawnChart) {
     QTemporaryDir home;
     QTemporaryDir out;
@@ -291,6 +381,21 @@ TEST(BubbleChartHost, ReportOfTheWindowCarriesTheDrawnChart) {
     ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
     auto parts = docx_test::unzip(doc.readAll());
     EXPECT_EQ(parts[QStringLiteral("word/media/picture1.bmp")], picture.readAll());
+    picture.close();
+
+    // Whatever size the window has (here tall and narrow, with another company on screen), the
+    // report's picture is the chart of the report's data, drawn at the report's own size.
+    w.widget.resize(420, 1100);
+    host.drawBubble({row(1, u'B', 120000, 480000)}, QStringLiteral("Ander bedrijf"));
+    QTest::qWait(20);
+    in.moment = in.moment.addSecs(2);
+    const ReportResult again =
+        makeReport(host, in, home.path(), out.path(), w.messages, opener, &busy);
+    ASSERT_EQ(again.status, ReportStatus::Opened);
+    const QString reference = QDir(out.path()).filePath(QStringLiteral("reference.bmp"));
+    ASSERT_TRUE(drawChartPicture(in.gridq, in.bedNaam, reference));
+    EXPECT_EQ(QImage(plot).size(), kReportPictureSize);
+    EXPECT_EQ(QImage(plot), QImage(reference));
 
     Window broken;
     BubbleChartHost none(broken.widget, kBerekenenHeader, broken.messages,

@@ -183,6 +183,13 @@ void ChartControl::placePlot() {
                         top + (h - plot.height()) / 2 - plot.top());
     m_chart->setPlotArea(plot.width() >= 1 && plot.height() >= 1 ? plot.translated(shift)
                                                                  : QRectF(left, top, w, h));
+    // The chart lays out its axes when it is resized, which happens before the plot rectangle
+    // of the new size is known: laid out again now, the axes follow the plot and the bubbles
+    // rather than keeping the previous size.
+    if (QGraphicsLayout* l = m_chart->layout()) {
+        l->invalidate();
+        l->activate();
+    }
 }
 
 bool ChartControl::writePictureToFile(const QString& path) {

@@ -106,6 +106,17 @@ QString BubbleChartHost::writePicture(const QString& homeDir) {
     return m_chart->writePictureToFile(path) ? path : QString();
 }
 
+QString BubbleChartHost::writeReportPicture(const QString& homeDir, const calculation::Gridq& gridq,
+                                            const QString& bedNaam) {
+    if (!m_chart) {
+        return QString();
+    }
+    const QString path = QDir(homeDir.trimmed()).filePath(kWordPlotFile);
+    return drawChartPicture(gridq, bedNaam, path, kReportPictureSize, m_equalScale, m_showGrid)
+               ? path
+               : QString();
+}
+
 void BubbleChartHost::bindCheckBoxes(QCheckBox* showGridBox, QCheckBox* equalScaleBox,
                                      std::function<void()> redraw) {
     m_showGridBox = showGridBox;
@@ -145,7 +156,9 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
     if (busy != nullptr) {
         scope.emplace(*busy);
     }
-    input.picturePath = chart.writePicture(homeDir);
+    // Drawn from the report's own data at the report's size: never what the screen happens to
+    // show after a resize.
+    input.picturePath = chart.writeReportPicture(homeDir, input.gridq, input.bedNaam);
     // The report keeps the cursor busy itself and restores it before any message.
     if (scope) {
         scope->restore();
@@ -154,11 +167,11 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
 }
 
 bool drawChartPicture(const calculation::Gridq& gridq, const QString& bedNaam, const QString& path,
-                      QSize size) {
+                      QSize size, bool equalScale, bool showGrid) {
     platform::ui_chart::ChartControl control;
     control.resize(size);
     layoutChart(&control);
-    presentation::drawBubble(control, gridq, bedNaam, true, false);
+    presentation::drawBubble(control, gridq, bedNaam, equalScale, showGrid);
     return control.writePictureToFile(path);
 }
 

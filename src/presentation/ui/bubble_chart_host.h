@@ -59,6 +59,12 @@ public:
     // The drawn chart as "WordPlot.bmp" in `homeDir` (an existing picture is replaced): its path,
     // or empty when there is no chart or the file cannot be written.
     [[nodiscard]] QString writePicture(const QString& homeDir);
+    // The chart of `gridq` drawn anew at the report's size with the host's flags, whatever the
+    // window shows, as "WordPlot.bmp" in `homeDir`: its path, or empty when there is no chart or
+    // the file cannot be written.
+    [[nodiscard]] QString writeReportPicture(const QString& homeDir,
+                                             const calculation::Gridq& gridq,
+                                             const QString& bedNaam);
 
     // SHOWGRID (0 when the window opens) and LOC:EQUALSCALE (1 when it opens).
     [[nodiscard]] bool showGrid() const { return m_showGrid; }
@@ -89,16 +95,20 @@ private:
     bool m_resizing = false;
 };
 
-// The report of a window: the chart exported into `homeDir` (left out when that fails), then
-// writeReport() into `outputDir`.
+// The size of the chart's picture in a report, in pixels.
+inline constexpr QSize kReportPictureSize(900, 820);
+
+// The report of a window: the chart of the report's data drawn at the report's size into
+// `homeDir` (left out when that fails), then writeReport() into `outputDir`.
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
                         DocumentOpener& opener, ui::BusyCursor* busy = nullptr);
 
 // The chart of `gridq` drawn without a window, at `size` pixels, with equal scale and without
-// grid lines, written as a Windows bitmap to `path`. Needs a QApplication (on a machine without
-// a display, the "offscreen" platform). False when nothing could be written.
+// grid lines unless asked, written as a Windows bitmap to `path`. Needs a QApplication (on a
+// machine without a display, the "offscreen" platform). False when nothing could be written.
 [[nodiscard]] bool drawChartPicture(const calculation::Gridq& gridq, const QString& bedNaam,
-                                    const QString& path, QSize size = QSize(900, 820));
+                                    const QString& path, QSize size = kReportPictureSize,
+                                    bool equalScale = true, bool showGrid = false);
 
 }  // namespace presentation
