@@ -1,5 +1,7 @@
 #include "presentation/bubble_chart.h"
 
+#include "platform/pictures.h"
+
 #include <cmath>
 
 namespace presentation {
@@ -21,6 +23,18 @@ QString withoutTrailingBlanks(const QString& text) {
 }
 
 }  // namespace
+
+QString bubbleToolTip(const calculation::GridqRow& row) {
+    namespace pic = platform::pictures;
+    const QString head = QString::number(row.volgnummer) + u' ' + withoutTrailingBlanks(row.userId);
+    if (row.type == calculation::kTypeBron) {
+        return head + QStringLiteral(": emissiepunt, ") +
+               pic::format(row.eVergund, u"@N11_").trimmed() + QStringLiteral(" ouE/s");
+    }
+    return head + QStringLiteral(": geurbelasting ") +
+           pic::format(row.value, u"@N10_`1").trimmed() + QStringLiteral(" ouE/m\u00b3, norm ") +
+           pic::format(row.limit, u"@N10_`1").trimmed() + QStringLiteral(" ouE/m\u00b3");
+}
 
 uint32_t bubbleColour(const calculation::GridqRow& row) {
     if (row.type == calculation::kTypeBron) {
@@ -52,6 +66,7 @@ void drawBubble(ChartComponent& chart, const calculation::Gridq& gridq, const QS
         chart.setData(1, c + 2, kBubbleSize);
         chart.setSeriesPointLabel(c, LabelLocation::Above, LabelComponent::SeriesName);
         chart.setSeriesFillColor(c, bubbleColour(row));
+        chart.setSeriesToolTip(c, bubbleToolTip(row));
     }
 
     if (equalScale) {

@@ -23,6 +23,9 @@ inline constexpr int kBubbleSize = 3;
 // The colour of a row's bubble: blue for "B"; for any other type green while GQ:LIMIT >=
 // GQ:VALUE (so every location before a model run), red above it.
 [[nodiscard]] uint32_t bubbleColour(const calculation::GridqRow& row);
+// The text shown while the pointer rests on a row's bubble: its number and ID, and the emission
+// of an emission point or the load and standard of a location.
+[[nodiscard]] QString bubbleToolTip(const calculation::GridqRow& row);
 
 // First data-grid column of row i (from 1) of the grid: 3i + 1; columns 1 to 3 stay empty.
 [[nodiscard]] constexpr int seriesColumn(int i) {

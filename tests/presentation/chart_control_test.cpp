@@ -76,9 +76,9 @@ TEST(ChartControl, StateAfterDrawBubble) {
         ASSERT_EQ(series[i]->count(), 1);
         EXPECT_EQ(series[i]->at(0), QPointF(kSite[i].xPos, kSite[i].yPos));
         EXPECT_EQ(series[i]->color(), colours[i]);
-        EXPECT_TRUE(series[i]->pointLabelsVisible());
-        EXPECT_EQ(series[i]->pointLabelsFormat(), QString::number(kSite[i].volgnummer));
-        EXPECT_FALSE(series[i]->pointLabelsClipping());
+        ASSERT_EQ(chart.labelItems().size(), 4u);
+        EXPECT_EQ(chart.labelItems()[i]->text(), QString::number(kSite[i].volgnummer));
+        EXPECT_TRUE(chart.labelItems()[i]->isVisible());
         EXPECT_EQ(series[i]->markerSize(), 15.0);
     }
     for (int a : {kAxisX, kAxisY}) {
@@ -338,8 +338,8 @@ TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
             EXPECT_LT(centre.y() - plot.bottom(), 40) << size.width() << " x label " << value;
         }
         for (const auto& [value, centre] : d.yLabels) {
-            EXPECT_NEAR(centre.y(),
-                        plot.bottom() - (value - ymin) / (ymax - ymin) * plot.height(), 2.0)
+            EXPECT_NEAR(centre.y(), plot.bottom() - (value - ymin) / (ymax - ymin) * plot.height(),
+                        2.0)
                 << size.width() << " y label " << value;
         }
         // And every bubble where its coordinates lie on that plot.
@@ -352,6 +352,118 @@ TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
             });
             EXPECT_TRUE(drawn) << size.width() << " bubble " << r.volgnummer;
         }
+    }
+}
+
+// A site as a consultant meets it: 25 emission points in a yard and 60 locations around it, some
+// above their standard, with labels as long as the fields hold.
+Gridq busySite() {
+    Gridq g;
+    int nr = 1;
+    for (int i = 0; i < 25; ++i) {
+        GridqRow r = row(nr++, u'B', 155000 + 15 * (i % 5), 463000 + 12 * (i / 5));
+        r.userId = QStringLiteral("Stal %1").arg(i + 1);
+        r.eVergund = 1000.0 * (i + 1);
+        g.push_back(r);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const double angle = i * 6.283185307 / 60;
+        GridqRow r =
+            row(nr++, u'G', 155030 + static_cast<int>(700 * std::cos(angle)),
+                463030 + static_cast<int>(500 * std::sin(angle)), 3.0, i % 7 == 0 ? 5.5 : 1.2);
+        r.userId = QStringLiteral("Woning %1").arg(i + 1);
+        g.push_back(r);
+    }
+    return g;
+}
+
+TEST(ChartControl, BusySiteStaysReadable) {
+    const Gridq site = busySite();
+    // As long as BED:NAAM holds.
+    const QString longName = QStringLiteral(
+        "Maatschap W.M. van Wijngaarden-Mostertman en Zonen, Varkenshouderij De Wolfshoeve, "
+        "Oude Rijksstraatweg achter de Molen 128, Oosterwijk-Mostertsveld, gemeente "
+        "Wijk en Aalburg, provincie Noord-Brabant, vestiging Wolfshoeve-Noord, afdeling Varkens "
+        "en Zeug");
+    for (const QSize size : {QSize(640, 560), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        QWidget window;
+        window.resize(size);
+        ChartControl chart(&window);
+        chart.setGeometry(QRect(QPoint(0, 0), size));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        layoutChart(&chart);
+        drawBubble(chart, site, longName, true, false);
+        QCoreApplication::processEvents();
+
+        // Labels never overlap one another, nor a bubble; those shown stand next to their own.
+        const auto series = scatter(chart);
+        ASSERT_EQ(series.size(), site.size());
+        std::vector<QRectF> shown;
+        int visible = 0;
+        for (size_t i = 0; i < site.size(); ++i) {
+            const QGraphicsSimpleTextItem* label = chart.labelItems().at(i);
+            EXPECT_EQ(label->text(), QString::number(site[i].volgnummer));
+            if (!label->isVisible()) {
+                continue;
+            }
+            ++visible;
+            const QRectF r = label->sceneBoundingRect();
+            for (const QRectF& other : shown) {
+                EXPECT_FALSE(r.intersects(other)) << "label " << i + 1;
+            }
+            shown.push_back(r);
+            const QPointF centre = chart.chart()->mapToPosition(series[i]->at(0), series[i]);
+            for (size_t j = 0; j < series.size(); ++j) {
+                const QPointF c = chart.chart()->mapToPosition(series[j]->at(0), series[j]);
+                const QRectF bubble(c.x() - 7.5, c.y() - 7.5, 15, 15);
+                EXPECT_FALSE(r.intersects(bubble)) << "label " << i + 1 << " on bubble " << j + 1;
+            }
+            const QPointF nearest(std::clamp(centre.x(), r.left(), r.right()),
+                                  std::clamp(centre.y(), r.top(), r.bottom()));
+            EXPECT_LT(QLineF(centre, nearest).length(), 12.0) << "label " << i + 1;
+        }
+        // Thinned where the bubbles crowd, but most stand where there is room.
+        EXPECT_GE(visible, size.width() > 1000 ? 50 : 12);
+
+        // Every bubble tells its ID and its emission or load.
+        for (size_t i = 0; i < site.size(); ++i) {
+            const QString tip = series[i]->property("toolTip").toString();
+            EXPECT_TRUE(tip.contains(site[i].userId.trimmed())) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(site[i].isGgl() ? QStringLiteral("geurbelasting")
+                                                     : QStringLiteral("ouE/s")))
+                << tip.toStdString();
+        }
+        const QString tip = series[25]->property("toolTip").toString();
+        EXPECT_EQ(tip, QStringLiteral(
+                           "26 Woning 1: geurbelasting 5,5 ouE/m\u00b3, norm 3,0 ouE/m\u00b3"));
+
+        // The legend names the three colours.
+        ASSERT_NE(chart.legend(), nullptr);
+        EXPECT_TRUE(chart.legend()->isVisible());
+        for (const char* text : {"Emissiepunt", "Binnen de geurnorm", "Boven de geurnorm"}) {
+            EXPECT_NE(chart.legend()->findChild<QLabel*>(QStringLiteral("legend:") +
+                                                         QString::fromLatin1(text)),
+                      nullptr)
+                << text;
+        }
+
+        // The long name keeps its start, is cut at its end and never widens the chart.
+        const QLabel* footnote = chart.footnoteLabel();
+        EXPECT_EQ(chart.width(), size.width());
+        EXPECT_LE(footnote->fontMetrics().horizontalAdvance(footnote->text()), chart.width());
+        EXPECT_TRUE(footnote->text().startsWith(QStringLiteral("Maatschap W.M.")));
+        EXPECT_NE(footnote->text(), longName);
+        EXPECT_EQ(footnote->toolTip(), longName);
+
+        // The highlighted row is marked on its bubble.
+        chart.setMarkedLabel(QStringLiteral("40"));
+        ASSERT_TRUE(chart.markItem()->isVisible());
+        const QPointF marked = chart.chart()->mapToPosition(series[39]->at(0), series[39]);
+        EXPECT_LT(QLineF(chart.markItem()->rect().center(), marked).length(), 0.5);
+        chart.setMarkedLabel(QString());
+        EXPECT_FALSE(chart.markItem()->isVisible());
     }
 }
 

@@ -38,6 +38,9 @@
 //  30  refresh the window                    refresh()
 //  31  WritePictureToFile(...)               writePictureToFile(path)
 //
+// Beyond that list, for a chart that can be read on screen: setSeriesToolTip(column, text), the
+// text shown while the pointer rests on the series' bubble.
+//
 // Axis 0 is the horizontal (X) axis, axis 1 the vertical (Y) axis. Rows and columns of the data
 // grid count from 1; operations on a row, column or axis that does not exist are ignored, as
 // the component ignores them.
@@ -75,6 +78,7 @@ public:
                                      LabelComponent component) = 0;
     // Windows colour value 0x00BBGGRR.
     virtual void setSeriesFillColor(int column, uint32_t colour) = 0;
+    virtual void setSeriesToolTip(int column, const QString& text) = 0;
     // The bounds in force: for an automatic axis those computed for the data set so far.
     [[nodiscard]] virtual double axisMinimum(int axis) const = 0;
     [[nodiscard]] virtual double axisMaximum(int axis) const = 0;

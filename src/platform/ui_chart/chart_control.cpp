@@ -1,14 +1,21 @@
 #include "platform/ui_chart/chart_control.h"
 
+#include <QBrush>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -22,9 +29,34 @@ QColor fromColourValue(uint32_t value) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-// Qt Charts replaces these tags in a point label; a label is shown as it stands.
-QString literalLabel(QString label) {
-    label.replace(QStringLiteral("@"), QStringLiteral("@\u2060"));
+// The colours the legend names, in its order.
+struct LegendEntry {
+    uint32_t colour;
+    const char* text;
+};
+constexpr LegendEntry kLegend[] = {
+    {0xFF0000, "Emissiepunt"}, {0x00FF00, "Binnen de geurnorm"}, {0x0000FF, "Boven de geurnorm"}};
+
+QLabel* legendEntry(QWidget* parent, const QFont& font, uint32_t value, const QString& text) {
+    const int side = QFontMetrics(font).height() - 2;
+    QPixmap dot(side, side);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = fromColourValue(value);
+    painter.setPen(colour.darker(160));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
+    painter.end();
+    auto* icon = new QLabel(parent);
+    icon->setPixmap(dot);
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setObjectName(QStringLiteral("legend:") + text);
+    auto* row = qobject_cast<QHBoxLayout*>(parent->layout());
+    row->addWidget(icon);
+    row->addWidget(label);
+    row->addSpacing(side * 2);
     return label;
 }
 
@@ -60,6 +92,25 @@ ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setBackgroundBrush(Qt::white);
+    m_legend = new QWidget(this);
+    m_legend->setObjectName(QStringLiteral("legend"));
+    m_legend->setAutoFillBackground(true);
+    {
+        QPalette white = m_legend->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::WindowText, Qt::black);
+        m_legend->setPalette(white);
+        auto* row = new QHBoxLayout(m_legend);
+        row->setContentsMargins(8, 2, 8, 2);
+        row->addStretch(1);
+        for (const LegendEntry& e : kLegend) {
+            legendEntry(m_legend, font, e.colour, QString::fromUtf8(e.text));
+        }
+        row->addStretch(1);
+        // Like the footnote, the legend never makes the chart wider.
+        m_legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_legend->setMinimumWidth(1);
+    }
     m_footnote = new QLabel(this);
     m_footnote->setObjectName(QStringLiteral("footnote"));
     m_footnote->setAlignment(Qt::AlignCenter);
@@ -73,11 +124,21 @@ ChartControl::ChartControl(QWidget* parent) : QWidget(parent) {
     QFont footnoteFont = font;
     footnoteFont.setPointSize(10);
     m_footnote->setFont(footnoteFont);
+    // A long name is cut to the chart's width; it never makes the chart wider.
+    m_footnote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_footnote->setMinimumWidth(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_legend, 0);
     layout->addWidget(m_footnote, 0);
+    m_mark = new QGraphicsEllipseItem(m_chart);
+    m_mark->setPen(QPen(Qt::black, 2.5));
+    m_mark->setBrush(Qt::NoBrush);
+    m_mark->setZValue(20);
+    m_mark->hide();
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
     // A new chart stays hidden until it is first shown.
     QWidget::setVisible(false);
     rebuild();
@@ -105,14 +166,99 @@ void ChartControl::rebuild() {
         m_drawnGeneration = dataGeneration();
     }
     updateAxes();
-    m_footnote->setText(footnote());
-    m_footnote->setVisible(!footnote().isEmpty());
+    showFootnote();
+    m_legend->setVisible(!bubbles().empty());
     placePlot();
+    placeLabels();
     setUpdatesEnabled(repaintOn());
+}
+
+void ChartControl::showFootnote() {
+    const QString& text = footnote();
+    m_footnote->setVisible(!text.isEmpty());
+    const int room = std::max(1, width() - 8);
+    const QString shown = m_footnote->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    m_footnote->setText(shown);
+    m_footnote->setToolTip(shown == text ? QString() : text);
+}
+
+void ChartControl::setMarkedLabel(const QString& label) {
+    m_marked = label;
+    placeLabels();
+}
+
+void ChartControl::placeLabels() {
+    const QList<QAbstractSeries*> series = m_chart->series();
+    const QRectF plot = m_chart->plotArea();
+    const QRectF room = QRectF(QPointF(0, 0), m_chart->size()).adjusted(2, 2, -2, -2);
+    // The bubbles first, so that no label covers one; then each label at the first free place.
+    std::vector<QRectF> taken;
+    std::vector<QPointF> centres;
+    double radius = 0;
+    for (QAbstractSeries* s : series) {
+        auto* scatter = qobject_cast<QScatterSeries*>(s);
+        if (scatter == nullptr || scatter->count() == 0) {
+            centres.emplace_back(-1e9, -1e9);
+            continue;
+        }
+        const QPointF c = m_chart->mapToPosition(scatter->at(0), scatter);
+        const double r = scatter->markerSize() / 2;
+        radius = std::max(radius, r);
+        centres.push_back(c);
+        taken.emplace_back(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    }
+    m_mark->hide();
+    for (size_t i = 0; i < m_labels.size() && i < centres.size(); ++i) {
+        QGraphicsSimpleTextItem* label = m_labels[i];
+        const QPointF c = centres[i];
+        const QRectF box = label->boundingRect();
+        const double r = radius + 1;
+        const QPointF places[] = {
+            {c.x() - box.width() / 2, c.y() - r - box.height()},  // above
+            {c.x() + r, c.y() - box.height() / 2},                // right
+            {c.x() - box.width() / 2, c.y() + r},                 // below
+            {c.x() - r - box.width(), c.y() - box.height() / 2},  // left
+            {c.x() + r * 0.7, c.y() - r * 0.7 - box.height()},    // above right
+            {c.x() - r * 0.7 - box.width(), c.y() - r * 0.7 - box.height()},
+            {c.x() + r * 0.7, c.y() + r * 0.7},  // below right
+            {c.x() - r * 0.7 - box.width(), c.y() + r * 0.7},
+        };
+        bool placed = false;
+        const bool inPlot = plot.adjusted(-r, -r, r, r).contains(c);
+        for (const QPointF& p : places) {
+            const QRectF at(p, box.size());
+            if (!inPlot || !room.contains(at)) {
+                continue;
+            }
+            bool free = true;
+            for (const QRectF& t : taken) {
+                if (t.intersects(at)) {
+                    free = false;
+                    break;
+                }
+            }
+            if (free) {
+                label->setPos(p);
+                taken.push_back(at);
+                placed = true;
+                break;
+            }
+        }
+        label->setVisible(placed && !label->text().isEmpty());
+        if (!m_marked.isEmpty() && label->text() == m_marked && inPlot) {
+            const double ring = radius + 4;
+            m_mark->setRect(c.x() - ring, c.y() - ring, 2 * ring, 2 * ring);
+            m_mark->show();
+        }
+    }
 }
 
 void ChartControl::rebuildSeries() {
     m_chart->removeAllSeries();
+    for (QGraphicsSimpleTextItem* label : m_labels) {
+        delete label;
+    }
+    m_labels.clear();
     QFont labelFont = font();
     labelFont.setPointSize(9);
     labelFont.setBold(true);
@@ -125,11 +271,22 @@ void ChartControl::rebuildSeries() {
         const QColor colour = fromColourValue(b.colour);
         series->setColor(colour);
         series->setBorderColor(colour.darker(160));
-        series->setPointLabelsVisible(!b.label.isEmpty());
-        series->setPointLabelsFormat(literalLabel(b.label));
-        series->setPointLabelsClipping(false);
-        series->setPointLabelsFont(labelFont);
-        series->setPointLabelsColor(Qt::black);
+        // The labels are placed by placeLabels(), clear of each other and of the bubbles.
+        series->setPointLabelsVisible(false);
+        auto* label = new QGraphicsSimpleTextItem(b.label, m_chart);
+        label->setFont(labelFont);
+        label->setBrush(Qt::black);
+        label->setZValue(10);
+        m_labels.push_back(label);
+        const QString tip = b.toolTip;
+        connect(series, &QScatterSeries::hovered, this, [tip](const QPointF&, bool state) {
+            if (state && !tip.isEmpty()) {
+                QToolTip::showText(QCursor::pos(), tip);
+            } else {
+                QToolTip::hideText();
+            }
+        });
+        series->setProperty("toolTip", tip);
         m_chart->addSeries(series);
         series->attachAxis(m_axes[kAxisX]);
         series->attachAxis(m_axes[kAxisY]);
@@ -152,7 +309,9 @@ void ChartControl::updateAxes() {
 
 void ChartControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    showFootnote();
     placePlot();
+    placeLabels();
 }
 
 void ChartControl::placePlot() {

@@ -135,6 +135,14 @@ void ChartModel::setSeriesFillColor(int column, uint32_t colour) {
     }
 }
 
+void ChartModel::setSeriesToolTip(int column, const QString& text) {
+    if (column >= 1 && column <= m_columns) {
+        m_series[column].toolTip = text;
+        ++m_dataGeneration;
+        touch();
+    }
+}
+
 Scale ChartModel::automatic(int axis) const {
     std::optional<double> low;
     std::optional<double> high;
@@ -268,6 +276,7 @@ std::vector<Bubble> ChartModel::bubbles() const {
                 if (look->second.colour) {
                     b.colour = *look->second.colour;
                 }
+                b.toolTip = look->second.toolTip;
                 if (look->second.location == LabelLocation::Above &&
                     look->second.component == LabelComponent::SeriesName) {
                     b.label = columnLabel(c);

@@ -35,6 +35,7 @@ struct Bubble {
     double y = 0;
     double size = 0;
     uint32_t colour = 0;  // Windows colour value 0x00BBGGRR
+    QString toolTip;      // shown while the pointer rests on the bubble
 };
 
 class ChartModel : public ChartComponent {
@@ -55,6 +56,7 @@ public:
     void setData(int row, int column, double value) override;
     void setSeriesPointLabel(int column, LabelLocation location, LabelComponent component) override;
     void setSeriesFillColor(int column, uint32_t colour) override;
+    void setSeriesToolTip(int column, const QString& text) override;
     [[nodiscard]] double axisMinimum(int axis) const override;
     [[nodiscard]] double axisMaximum(int axis) const override;
     [[nodiscard]] int majorDivision(int axis) const override;
@@ -104,6 +106,7 @@ private:
         LabelLocation location = LabelLocation::None;
         LabelComponent component = LabelComponent::None;
         std::optional<uint32_t> colour;
+        QString toolTip;
     };
 
     [[nodiscard]] bool validAxis(int axis) const { return axis == kAxisX || axis == kAxisY; }

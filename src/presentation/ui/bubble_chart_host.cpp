@@ -98,6 +98,12 @@ void BubbleChartHost::gridToggle() {
     }
 }
 
+void BubbleChartHost::markRow(int32_t volgnummer) {
+    if (m_chart) {
+        m_chart->setMarkedLabel(volgnummer > 0 ? QString::number(volgnummer) : QString());
+    }
+}
+
 QString BubbleChartHost::writePicture(const QString& homeDir) {
     if (!m_chart) {
         return QString();

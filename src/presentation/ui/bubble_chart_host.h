@@ -56,6 +56,8 @@ public:
     void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam);
     // The grid lines follow showGrid(), without redrawing the data.
     void gridToggle();
+    // Marks the bubble of the point-list row numbered `volgnummer` (0: none) on the chart.
+    void markRow(int32_t volgnummer);
     // The drawn chart as "WordPlot.bmp" in `homeDir` (an existing picture is replaced): its path,
     // or empty when there is no chart or the file cannot be written.
     [[nodiscard]] QString writePicture(const QString& homeDir);

@@ -124,6 +124,13 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
         m_presenter->chooseMeteo(calculation::kMeteoChoices.at(static_cast<std::size_t>(index)),
                                  this->services().settings);
     });
+    // The highlighted row of the point list is marked on the chart.
+    connect(m_list, &RecordListView::currentRowChanged, this, [this](int row) {
+        const calculation::Gridq& gridq = m_presenter->state().gridq;
+        m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
+                             ? gridq[static_cast<size_t>(row)].volgnummer
+                             : 0);
+    });
     connect(m_eigenRuwheid, &QCheckBox::clicked, this, [this](bool checked) {
         m_presenter->setEigenRuwheid(checked);
         applyRuwheidMode();

@@ -99,6 +99,13 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
             showState();
         }
     });
+    // The highlighted row of the point list is marked on the chart.
+    connect(m_points, &RecordListView::currentRowChanged, this, [this](int row) {
+        const calculation::Gridq& gridq = m_presenter->gridq();
+        m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
+                             ? gridq[static_cast<size_t>(row)].volgnummer
+                             : 0);
+    });
     auto remove = [this] {
         if (m_presenter->deleteEnabled()) {
             (void)m_presenter->remove();
