@@ -20,6 +20,13 @@ inline QString fileAccessErrorTitle() {
 inline QString fileAccessError(const QString& file, const QString& error) {
     return QStringLiteral("File %1 could not be opened.  Error: %2.").arg(file, error);
 }
+// The error texts of a file that exists without its record table.
+inline QString emptyFileReason() {
+    return QStringLiteral("the file is empty (0 bytes)");
+}
+inline QString noRecordTableReason() {
+    return QStringLiteral("the file holds no record table");
+}
 inline QString invalidKeyTitle() {
     return QStringLiteral("Invalid Key");
 }

@@ -4,6 +4,12 @@
 
 #include <sqlite3.h>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include <array>
 #include <cstring>
@@ -176,14 +182,14 @@ Connection::~Connection() {
     close();
 }
 
-bool Connection::open(const QString& mainPath) {
+bool Connection::open(const QString& mainPath, Mode mode) {
     close();
     const QByteArray path = QFile::encodeName(mainPath);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(
-        path.constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-        nullptr);
+    const int access = mode == Mode::Create      ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                       : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(path.constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError(
             rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -311,6 +317,45 @@ bool Connection::inTransaction() const {
 void Connection::setBusyTimeout(int milliseconds) {
     m_busyTimeout = milliseconds;
     sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool createWhole(const QString& path, const std::function<bool(Connection&)>& build,
+                 QString& error) {
+    const QFileInfo info(path);
+    const QString temporary =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+        QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".new");
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(path);
+    {
+        // A name nobody else uses: the file is made here, not opened through a planted link.
+        const int fd =
+            ::open(from.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN));
+            return false;
+        }
+        ::close(fd);
+    }
+    bool ok = false;
+    {
+        Connection c;
+        ok = c.open(temporary, Connection::Mode::ReadWrite) && build(c);
+        if (!ok) {
+            error = c.errorText();
+        }
+    }
+    if (ok && ::link(from.constData(), to.constData()) != 0 && errno != EEXIST) {
+        // link() refuses to replace a file that exists, so the first process to finish wins. A
+        // file system without hard links gets a rename, unless the file has come meanwhile.
+        const int linkError = errno;
+        if (!QFileInfo::exists(path) && ::rename(from.constData(), to.constData()) != 0) {
+            ok = false;
+            error = QString::fromLocal8Bit(std::strerror(linkError));
+        }
+    }
+    ::unlink(from.constData());
+    return ok;
 }
 
 }  // namespace store::sql

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,9 +82,10 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    // Opens `mainPath` (created when missing) as the main database; returns false with
+    enum class Mode { Create, ReadWrite, ReadOnly };
+    // Opens `mainPath` as the main database (Create makes a missing file); returns false with
     // errorText() set when that fails.
-    [[nodiscard]] bool open(const QString& mainPath);
+    [[nodiscard]] bool open(const QString& mainPath, Mode mode = Mode::Create);
     [[nodiscard]] bool isOpen() const { return m_db != nullptr; }
     void close();
 
@@ -133,5 +135,13 @@ private:
 
 // A quoted SQL identifier: "name".
 [[nodiscard]] std::string ident(std::string_view name);
+
+// Creates the database file `path` whole or not at all, so that a file that exists is never one
+// that is still being made: `build` fills a new database (the main database of a connection of
+// its own) under a temporary name beside `path`, which is then linked to `path` unless another
+// process created that in the meantime (then the temporary file is dropped and the other one
+// counts). False with `error` set when the file could not be made.
+[[nodiscard]] bool createWhole(const QString& path, const std::function<bool(Connection&)>& build,
+                               QString& error);
 
 }  // namespace store::sql

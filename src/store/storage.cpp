@@ -381,8 +381,9 @@ std::string Storage::keyFilter(const KeyInfo& key) const {
     return sql::ident(f.name) + " <> 0";
 }
 
-std::string Storage::createSql() const {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + m_table + " (";
+std::string Storage::createSql(const std::string& schema) const {
+    std::string sql =
+        "CREATE TABLE " + sql::ident(schema) + "." + sql::ident(m_layout.label) + " (";
     bool firstField = true;
     for (const Field& f : m_layout.fields) {
         if (!firstField) {
@@ -459,18 +460,24 @@ void Storage::acquire() {
     const QString file = physicalName();
     const QString fullPath = path();
     const QFileInfo info(fullPath);
-    const bool exists = info.exists();
 
-    if (!exists) {
+    if (!info.exists()) {
+        // A missing file is made whole beside its place and then attached like any other.
         // Where the directory cannot be written, attaching for reading fails on the missing
         // file with SQLite's own reason.
-        const bool canCreate = m_context.writable(info.absolutePath());
-        if (!c.attach(m_schema, fullPath, !canCreate, canCreate)) {
+        QString error;
+        if (!m_context.writable(info.absolutePath())) {
+            (void)c.attach(m_schema, fullPath, true, false);
             errors.fatal(msg::fileCreationErrorTitle(),
                          msg::fileCreationError(file, c.errorText()));
         }
-        m_readOnly = false;
-    } else {
+        if (!sql::createWhole(
+                fullPath, [this](sql::Connection& made) { return createTable(made, "main"); },
+                error)) {
+            errors.fatal(msg::fileCreationErrorTitle(), msg::fileCreationError(file, error));
+        }
+    }
+    {
         // No write access to the file, or to the directory where its journal goes.
         const bool writable =
             m_context.writable(fullPath) && m_context.writable(info.absolutePath());
@@ -529,37 +536,27 @@ void Storage::detachIfClosed() {
     }
 }
 
-bool Storage::createTable() {
-    sql::Connection& c = m_context.connection;
-    // Taking the file's write lock first makes the check and the creation one step for every
-    // process that opens the new file at the same time.
+bool Storage::createTable(sql::Connection& c, const std::string& schema) const {
+    // One transaction, so that the file holds its table with all its keys or nothing.
     if (!c.exec("BEGIN")) {
         return false;
     }
-    bool ok = c.exec("PRAGMA " + sql::ident(m_schema) +
-                     ".user_version = " + std::to_string(kKeyFormat)) &&
-              c.exec(createSql());
+    bool ok =
+        c.exec("PRAGMA " + sql::ident(schema) + ".user_version = " + std::to_string(kKeyFormat)) &&
+        c.exec(createSql(schema));
     if (ok) {
         for (const std::string& index : indexSql()) {
-            // IF NOT EXISTS for a second process that created the file just before.
+            // The index name after the schema: "main"."By_Name" ON "BEDRIJVEN" (...)
             std::string sql = index;
             sql.replace(0, std::strlen("CREATE INDEX "),
-                        "CREATE INDEX IF NOT EXISTS " + sql::ident(m_schema) + ".");
-            // The index name after the schema: "BEDRIJVEN"."By_Name" ON "BEDRIJVEN" (...)
+                        "CREATE INDEX " + sql::ident(schema) + ".");
             if (!c.exec(sql)) {
                 ok = false;
                 break;
             }
         }
     }
-    if (!ok) {
-        const QString error = c.errorText();
-        const int code = c.extendedErrorCode();
-        (void)c.exec("ROLLBACK");
-        c.setError(code, error);
-        return false;
-    }
-    if (!c.exec("COMMIT")) {
+    if (!ok || !c.exec("COMMIT")) {
         const QString error = c.errorText();
         const int code = c.extendedErrorCode();
         (void)c.exec("ROLLBACK");
@@ -594,13 +591,13 @@ void Storage::checkTable() {
         }
     }
     if (columns.empty()) {
-        // A new file, or an empty database (a file of zero bytes): create the table and keys.
-        if (m_readOnly || !createTable()) {
-            const QString error =
-                m_readOnly ? QStringLiteral("attempt to write a readonly database") : c.errorText();
-            errors.fatal(msg::fileCreationErrorTitle(), msg::fileCreationError(file, error));
-        }
-        return;
+        // A missing file was made with its table, so one without it is damaged: a file cut to
+        // zero bytes, or a database of something else. It is left as it is for whoever can
+        // repair it; taking it as new would give its records' identifiers to new ones.
+        errors.fatal(
+            msg::fileAccessErrorTitle(),
+            msg::fileAccessError(file, QFileInfo(path()).size() == 0 ? msg::emptyFileReason()
+                                                                     : msg::noRecordTableReason()));
     }
     const std::size_t blobs = m_layout.blob != nullptr ? 1 : 0;
     bool layoutMatches = columns.size() == m_layout.fields.size() + blobs;

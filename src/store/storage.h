@@ -106,7 +106,8 @@ public:
     [[nodiscard]] std::string keyColumn(const KeyInfo& key) const;
     // WHERE term that leaves out zero and blank key values ("1" for the primary key).
     [[nodiscard]] std::string keyFilter(const KeyInfo& key) const;
-    [[nodiscard]] std::string createSql() const;
+    // The table in `schema` of a connection.
+    [[nodiscard]] std::string createSql(const std::string& schema) const;
     [[nodiscard]] std::vector<std::string> indexSql() const;
     [[nodiscard]] const KeyQueries& queries(const KeyInfo& key) const;
 
@@ -123,7 +124,8 @@ private:
     void checkTable();
     [[nodiscard]] KeyState checkKeys();
     void rebuildKeys();
-    [[nodiscard]] bool createTable();
+    // Makes the table with its keys in `schema` of `c`; false with c's error set.
+    [[nodiscard]] bool createTable(sql::Connection& c, const std::string& schema) const;
 
     const Layout& m_layout;
     StoreContext& m_context;

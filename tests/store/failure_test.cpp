@@ -209,7 +209,6 @@ TEST(DamagedFiles, EachGivesItsMessageAndLeavesTheOtherFilesAlone) {
         const char* title;  // nullptr: opens without a message
         const char* text;
         bool fatal;
-        bool rowsKept = true;
     };
     const Case cases[] = {
         {"garbage",
@@ -226,12 +225,27 @@ TEST(DamagedFiles, EachGivesItsMessageAndLeavesTheOtherFilesAlone) {
          "File BerGGL.tps could not be opened.  Error: file is not a database.  Press OK to end "
          "this application",
          true},
+        // A file of zero bytes is damage, not a new file: taken as empty, its records'
+        // identifiers would go to new records and the frozen rows to other calculations.
         {"zero_bytes",
          [](const QString& path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          },
-         nullptr, nullptr, false, false},
+         "File Access Error",
+         "File BerGGL.tps could not be opened.  Error: the file is empty (0 bytes).  Press OK to "
+         "end this application",
+         true},
+        {"no_record_table",
+         [](const QString& path) {
+             test::RawFile raw(path);
+             raw.exec("DROP TABLE BERGGL");
+             raw.exec("CREATE TABLE notes (text TEXT)");
+         },
+         "File Access Error",
+         "File BerGGL.tps could not be opened.  Error: the file holds no record table.  Press OK "
+         "to end this application",
+         true},
         {"write_ahead_log",
          [](const QString& path) { test::RawFile(path).exec("PRAGMA journal_mode = WAL"); },
          nullptr, nullptr, false},
@@ -272,7 +286,7 @@ TEST(DamagedFiles, EachGivesItsMessageAndLeavesTheOtherFilesAlone) {
             h.dict->bedrijvenRelations().open();
             auto& bg = h.dict->berggl();
             bg.set(Key::BG_By_Fk);
-            EXPECT_EQ(bg.next(), c.rowsKept ? Status::Ok : Status::EndOfFile);
+            EXPECT_EQ(bg.next(), Status::Ok);
             h.dict->bedrijvenRelations().close();
             EXPECT_EQ(test::RawFile(h.path("BerGGL.tps")).text("PRAGMA journal_mode"), "delete");
         }

@@ -97,6 +97,46 @@ TEST(Processes, TwoInsertingAtOnceGetDistinctIdentifiers) {
     bed.close();
 }
 
+TEST(Processes, ManyOpeningANewHomeAtOnceEachFindTheFilesWhole) {
+    // Each process makes the missing files or finds them made by another, never half made:
+    // one that found a file without its table would end with "File Access Error".
+    constexpr int kProcesses = 8;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Home h;
+        h.dict.reset();
+        const QString home = h.dir.path();
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            children.push_back(spawn(pipeFds[0], [&home] {
+                platform::RecordingSink sink;
+                platform::ErrorManager errors(sink);
+                Dictionary d(home, errors);
+                d.bedrijvenRelations().open();
+                const bool empty = d.bedrijven().records() == 0 && d.berggl().records() == 0;
+                d.bedrijvenRelations().close();
+                return empty && sink.messages.empty() ? 0 : 1;
+            }));
+        }
+        ASSERT_EQ(::write(pipeFds[1], std::string(kProcesses, 'x').data(), kProcesses), kProcesses);
+        for (const pid_t pid : children) {
+            EXPECT_EQ(exitCode(pid), 0);
+        }
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        // Only the record files and the store's own file are left, nothing made on the way.
+        QStringList names = QDir(home).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names,
+                  (QStringList{QStringLiteral(".vaduvevedu-store.sqlite"),
+                               QStringLiteral("Bedrijven.tps"), QStringLiteral("BerBron.tps"),
+                               QStringLiteral("BerGGL.tps"), QStringLiteral("Berekeningen.tps"),
+                               QStringLiteral("Bronnen.tps"), QStringLiteral("GeurGevLoc.tps")}));
+    }
+}
+
 // Copies every file of one directory into another (which exists).
 void copyFiles(const QString& from, const QString& to) {
     for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
