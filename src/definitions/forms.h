@@ -52,6 +52,7 @@ class RecordMessageSink : public platform::MessageSink {
 public:
     explicit RecordMessageSink(platform::MessageSink& target) : m_target(target) {}
     platform::Button show(const platform::Message& message) override;
+    [[nodiscard]] bool scripted() const override { return m_target.scripted(); }
 
     // Replaces the text of "Record Was Not Updated" while the scope lives.
     class RefusedUpdateText {

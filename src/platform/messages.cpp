@@ -1,5 +1,8 @@
 #include "messages.h"
 
+#include <chrono>
+#include <thread>
+
 namespace platform {
 
 QString lineBreaks(const QString& text) {
@@ -14,6 +17,23 @@ void ErrorManager::notice(const QString& title, const QString& text) {
 
 bool ErrorManager::ask(const QString& title, const QString& text, Button defaultButton) {
     return m_sink.show(Message{title, text, Icon::Question, Yes | No, defaultButton, false}) == Yes;
+}
+
+bool ErrorManager::askRetry(const QString& title, const QString& text, int& retries, int waitMs) {
+    if (!ask(title, text, No)) {
+        return false;
+    }
+    if (!m_sink.scripted()) {
+        ++retries;
+        return true;
+    }
+    if (retries >= kScriptedRetries) {
+        notice(title, QStringLiteral("Opgegeven na %1 nieuwe pogingen.").arg(retries));
+        return false;
+    }
+    ++retries;
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    return true;
 }
 
 void ErrorManager::fatal(const QString& title, const QString& text) {

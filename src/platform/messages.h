@@ -44,6 +44,10 @@ public:
     // Shows the message and returns the button the user chose; a sink that cannot ask returns
     // the message's default button.
     virtual Button show(const Message& message) = 0;
+    // True when the answers come from a script (the command line's --yes, a test) rather than
+    // from a person who reads each question: a question that repeats a failed attempt is then
+    // answered Yes only a bounded number of times (ErrorManager::askRetry).
+    [[nodiscard]] virtual bool scripted() const { return true; }
 };
 
 // Thrown after a fatal message has been shown; the program ends when it reaches main.
@@ -71,6 +75,14 @@ public:
     void notice(const QString& title, const QString& text);
     // Yes/No question; true for Yes.
     [[nodiscard]] bool ask(const QString& title, const QString& text, Button defaultButton = Yes);
+    // Yes/No question whether to repeat an attempt that failed (default No); `retries` counts
+    // the Yes answers of this series and starts at 0. A person may answer Yes as often as they
+    // like. A scripted Yes is followed at most kScriptedRetries times, each after a wait of
+    // `waitMs`; the next question of the series is still shown, its Yes taken as No, and a
+    // notice under the same title says that the attempts were given up.
+    [[nodiscard]] bool askRetry(const QString& title, const QString& text, int& retries,
+                                int waitMs);
+    static constexpr int kScriptedRetries = 3;
     [[noreturn]] void fatal(const QString& title, const QString& text);
 
     MessageSink& sink() { return m_sink; }

@@ -227,6 +227,10 @@ int Dictionary::lockRecovery() const {
     return m_context->connection.busyTimeout();
 }
 
+void Dictionary::setRetryWait(int milliseconds) {
+    m_context->retryWaitMs = milliseconds;
+}
+
 void Dictionary::setWriteAccessCheck(std::function<bool(const QString& path)> writable) {
     m_context->writable = std::move(writable);
 }

@@ -115,6 +115,9 @@ public:
     // fails (the lock recovery time, 10 seconds unless changed).
     void setLockRecovery(int milliseconds);
     [[nodiscard]] int lockRecovery() const;
+    // How long a scripted Yes to "Record Delete Error" or "Auto Increment Error" waits before
+    // the next attempt (the lock wait of a transaction, 2 seconds, unless changed).
+    void setRetryWait(int milliseconds);
 
     // Replaces the check whether a record file or the home directory may be written (access(2)
     // by default), before the first open: a check that says no gives "Access Denied" and

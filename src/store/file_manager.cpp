@@ -123,6 +123,7 @@ void FileManager::takeSnapshot(bool decoded) {
 Status FileManager::numberAndStore(bool reserve) {
     sql::Connection& c = m_context.connection;
     const QString file = physicalName();
+    int retries = 0;
     for (;;) {
         int code = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -163,9 +164,10 @@ Status FileManager::numberAndStore(bool reserve) {
                 return Status::Failed;
             }
         }
-        if (!m_context.errors.ask(msg::autoIncrementErrorTitle(),
-                                  msg::autoIncrementError(file, keyName(primaryKey()), m_lastError),
-                                  platform::No)) {
+        if (!m_context.errors.askRetry(
+                msg::autoIncrementErrorTitle(),
+                msg::autoIncrementError(file, keyName(primaryKey()), m_lastError), retries,
+                m_context.retryWaitMs)) {
             setId(m_buffer, 0);
             return Status::Cancelled;
         }

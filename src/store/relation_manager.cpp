@@ -229,6 +229,7 @@ DeleteResult RelationManager::remove(bool ask) {
             m_context.busy(on);
         }
     };
+    int retries = 0;
     for (;;) {
         busy(true);
         open();
@@ -297,7 +298,8 @@ DeleteResult RelationManager::remove(bool ask) {
             return DeleteResult::Done;
         }
         f.m_lastError = error;
-        if (!errors.ask(msg::deleteRetryTitle(), msg::deleteRetry(), platform::No)) {
+        if (!errors.askRetry(msg::deleteRetryTitle(), msg::deleteRetry(), retries,
+                             m_context.retryWaitMs)) {
             return DeleteResult::Failed;
         }
     }

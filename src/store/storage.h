@@ -33,6 +33,8 @@ public:
     std::function<void(bool)> busy;  // busy indication during a cascading delete
     // Whether a file or directory may be written (access(2) unless replaced).
     std::function<bool(const QString& path)> writable;
+    // The wait before a scripted retry of a failed delete or identifier (the lock wait).
+    int retryWaitMs = 2000;
     int savepoints = 0;         // nesting depth of WriteTransaction savepoints
     uint64_t transactions = 0;  // number of the running (outermost) transaction
 };

@@ -251,6 +251,60 @@ TEST_F(Cascade, AFailingParentIsRetriedWhenTheUserSaysYes) {
     other->bedrijvenRelations().close();
 }
 
+TEST_F(Cascade, AScriptedYesRetriesABoundedNumberOfTimesWithAWaitBetween) {
+    // A delete that fails every time, answered Yes by a script (the command line's --yes): it
+    // used to be retried for as long as the process lived.
+    test::RawFile raw(h.path("Bedrijven.tps"));
+    ASSERT_TRUE(
+        raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON BEDRIJVEN "
+                 "BEGIN SELECT RAISE(ABORT, 'locked by test'); END"));
+    h.dict->setRetryWait(100);
+    h.sink.fallback = platform::Yes;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(h.dict->bedrijvenRelations().remove(false), DeleteResult::Failed);
+    EXPECT_GE(timer.elapsed(), 3 * 100);
+    QStringList expected;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        expected << QStringLiteral("Record was not deleted")
+                 << QStringLiteral("Record Delete Error");
+    }
+    expected << QStringLiteral("Record Delete Error");
+    EXPECT_EQ(h.sink.titles(), expected);
+    EXPECT_EQ(h.sink.messages.back().text, QStringLiteral("Opgegeven na 3 nieuwe pogingen."));
+    EXPECT_EQ(counts(*h.dict), before);
+}
+
+TEST_F(Cascade, APersonMayRetryAsOftenAsTheyLike) {
+    test::RawFile raw(h.path("Bedrijven.tps"));
+    ASSERT_TRUE(
+        raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON BEDRIJVEN "
+                 "BEGIN SELECT RAISE(ABORT, 'locked by test'); END"));
+    // Yes six times, then the trigger is gone before the seventh attempt.
+    struct Person : platform::MessageSink {
+        test::RawFile* raw;
+        int yes = 0;
+        platform::Button show(const platform::Message& m) override {
+            if (m.title != QStringLiteral("Record Delete Error")) {
+                return platform::Ok;
+            }
+            if (++yes == 6) {
+                raw->exec("DROP TRIGGER refuse");
+            }
+            return platform::Yes;
+        }
+        bool scripted() const override { return false; }
+    } person;
+    person.raw = &raw;
+    platform::ErrorManager errors(person);
+    auto other = h.other(errors);
+    other->bedrijvenRelations().open();
+    ASSERT_EQ(other->bedrijven().fetch(Key::BED_By_Id, company), Status::Ok);
+    EXPECT_EQ(other->bedrijvenRelations().remove(false), DeleteResult::Done);
+    EXPECT_EQ(person.yes, 6);
+    other->bedrijvenRelations().close();
+}
+
 TEST_F(Cascade, FilesHeldByAnotherStationCancelAfterTwoSeconds) {
     platform::RecordingSink otherSink;
     platform::ErrorManager otherErrors(otherSink);

@@ -380,5 +380,28 @@ TEST(Identifiers, AutoIncrementErrorAfterThreeAttempts) {
     bed.close();
 }
 
+TEST(Identifiers, AScriptedYesToAutoIncrementErrorGivesUpAfterABoundedNumberOfRounds) {
+    Home h;
+    auto& bed = h.dict->bedrijven();
+    bed.open();
+    h.dict->setLockRecovery(20);
+    h.dict->setRetryWait(50);
+    platform::RecordingSink otherSink;
+    platform::ErrorManager otherErrors(otherSink);
+    auto other = h.other(otherErrors);
+    other->bedrijven().open();
+    ASSERT_EQ(other->beginTransaction({&other->bedrijven()}), Status::Ok);
+
+    h.sink.fallback = platform::Yes;
+    EXPECT_EQ(bed.prime(), Status::Cancelled);
+    EXPECT_EQ(h.sink.titles(), QStringList(5, QStringLiteral("Auto Increment Error")));
+    EXPECT_EQ(h.sink.messages.back().text, QStringLiteral("Opgegeven na 3 nieuwe pogingen."));
+    EXPECT_EQ(bed.record().id, 0);
+    other->rollback();
+    other->bedrijven().close();
+    EXPECT_EQ(bed.records(), 0);
+    bed.close();
+}
+
 }  // namespace
 }  // namespace store

@@ -20,6 +20,8 @@ public:
     explicit MessageBoxSink(QWidget* parent = nullptr);
 
     platform::Button show(const platform::Message& message) override;
+    // A person answers each box.
+    [[nodiscard]] bool scripted() const override { return false; }
 
     // The box for a message, not yet shown; show() runs it modally.
     [[nodiscard]] static std::unique_ptr<QMessageBox> build(const platform::Message& message,
