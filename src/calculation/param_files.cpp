@@ -19,9 +19,21 @@ QString trimmedRight(const QString& text) {
     return text.left(end);
 }
 
+// A name or label as it goes into a line: a control character (line break, tab) would break the
+// line-oriented file for the model, so it becomes a blank, as in the model's results file.
+QString blanked(QString text) {
+    for (QChar& ch : text) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 // The label: trailing blanks removed, then padded back to exactly 20 characters.
 std::string labelField(const QString& userId) {
-    std::string label = platform::cp1252::fromUnicode(trimmedRight(userId.left(kUserIdLength)));
+    std::string label =
+        platform::cp1252::fromUnicode(trimmedRight(blanked(userId.left(kUserIdLength))));
     label.resize(kUserIdLength, ' ');
     return label;
 }
@@ -71,9 +83,9 @@ std::vector<std::string> paramLines(const ParamFileInput& input) {
 
 std::vector<std::string> bronnenLines(const ParamFileInput& input, const Gridq& gridq) {
     std::vector<std::string> lines;
-    lines.push_back(kBronnenTitle + platform::cp1252::fromUnicode(trimmedRight(input.bedNaam)) +
-                    kBronnenMadeOn +
-                    input.today.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    lines.push_back(
+        kBronnenTitle + platform::cp1252::fromUnicode(trimmedRight(blanked(input.bedNaam))) +
+        kBronnenMadeOn + input.today.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
     lines.emplace_back(kBronnenHeader);
     for (const auto& row : gridq) {
         if (!row.isBron()) {

@@ -92,6 +92,39 @@ TEST(MakeParamFile, AccentsBlanksLongLabelAndRounding) {
     EXPECT_EQ(after[3].volgnummer, 2);
 }
 
+TEST(MakeParamFile, ControlCharactersBecomeBlanks) {
+    // A line break or tab in a name or label would split or shift a line of the model's files.
+    calculation::ParamFileInput input;
+    input.bedNaam = QStringLiteral("Jansen\nBV\t");
+    input.today = QDate(2010, 5, 17);
+    struct Case {
+        const char* name;
+        QString label;
+        const char* field;  // the label as written, 20 characters
+    };
+    const Case cases[] = {
+        {"tab", QStringLiteral("EP\t1"), "EP 1                "},
+        {"line_feed_and_return", QStringLiteral("W\r\n2"), "W  2                "},
+        {"next_line_and_delete", QStringLiteral("W\u0085\u007f3"), "W  3                "},
+        {"nul", QString(QChar(0)) + QStringLiteral("4"), " 4                  "},
+        {"trailing_tab_is_trailing_blank", QStringLiteral("Stal\t"), "Stal                "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gridq gridq =
+            numbered({bron(1, c.label, 155000, 463000), ggl(1, c.label, 155300, 463000, 2.0)});
+        const auto bronnen = calculation::bronnenLines(input, gridq);
+        ASSERT_EQ(bronnen.size(), 3u);
+        EXPECT_EQ(bronnen[0],
+                  "Dit is een bronneninvoer bestand voor bedrijf:Jansen BV gemaakt op:2010-05-17");
+        EXPECT_EQ(bronnen[2], std::string("1 ") + c.field + " 155000 463000 0 0 0 0 0");
+        calculation::sortByTypeDescThenId(gridq);
+        const auto ggls = calculation::gglLines(gridq);
+        ASSERT_EQ(ggls.size(), 2u);
+        EXPECT_EQ(ggls[1], std::string("2 ") + c.field + " 155300 463000 2");
+    }
+}
+
 TEST(MakeParamFile, BlankOrUnknownStationNoPointsNoLocations) {
     for (const QString& station :
          {QString(), QStringLiteral("De Bilt"), QStringLiteral(" Eindhoven")}) {
