@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "definitions/range_checks.h"
@@ -16,6 +19,25 @@ namespace definitions {
 namespace {
 
 const QString kTitle = QStringLiteral("Importeren");
+
+// A key as it can be shown: control characters as blanks, at most 40 characters.
+QString printable(const QString& key) {
+    QString shown = key.left(40);
+    for (QChar& ch : shown) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return key.size() > 40 ? shown + QStringLiteral("…") : shown;
+}
+
+QString keyList(std::initializer_list<const char*> keys) {
+    QStringList quoted;
+    for (const char* k : keys) {
+        quoted.append(QLatin1Char('"') + QLatin1String(k) + QLatin1Char('"'));
+    }
+    return quoted.join(QStringLiteral(", "));
+}
 
 struct Company {
     store::BedrijvenRecord bed{};
@@ -43,6 +65,9 @@ public:
             fail(QStringLiteral("Het bestand heeft geen lijst \"bedrijven\"."));
             return std::nullopt;
         }
+        if (!onlyKnownKeys(doc.object(), {"bedrijven"})) {
+            return std::nullopt;
+        }
         std::vector<Company> companies;
         int n = 0;
         for (const QJsonValue& value : list.toArray()) {
@@ -68,6 +93,21 @@ private:
                                           platform::Ok, false});
     }
 
+    // A key that is not one of `known` (a misspelt one would leave its field 0) ends the file.
+    bool onlyKnownKeys(const QJsonObject& o, std::initializer_list<const char*> known) {
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const bool isKnown = std::any_of(known.begin(), known.end(), [&](const char* k) {
+                return it.key() == QLatin1String(k);
+            });
+            if (!isKnown) {
+                fail(QStringLiteral("onbekende sleutel \"%1\"; bekend zijn %2.")
+                         .arg(printable(it.key()), keyList(known)));
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool text(const QJsonObject& o, const char* name, qsizetype maxLength, QString& out,
               bool required) {
         const QJsonValue v = o.value(QLatin1String(name));
@@ -83,6 +123,14 @@ private:
             return false;
         }
         out = v.toString();
+        // A line break or tab would break the line-oriented model input files.
+        if (std::any_of(out.cbegin(), out.cend(),
+                        [](QChar ch) { return ch.category() == QChar::Other_Control; })) {
+            fail(QStringLiteral("\"%1\" bevat een stuurteken (zoals een regelovergang of tab); "
+                                "dat kan niet in een naam of label.")
+                     .arg(QLatin1String(name)));
+            return false;
+        }
         if (!platform::cp1252::representable(out)) {
             fail(QStringLiteral("\"%1\" bevat tekens die niet opgeslagen kunnen worden.")
                      .arg(QLatin1String(name)));
@@ -140,12 +188,15 @@ private:
         QString naam;
         QString meteo = QStringLiteral("Schiphol");
         QString datum;
-        if (!text(o, "naam", 254, naam, false) || !text(o, "meteo", 19, meteo, false) ||
-            !text(o, "aanmaakdatum", 8, datum, false)) {
+        if (!text(o, "naam", 254, naam, true)) {
             return std::nullopt;
         }
         if (!naam.isEmpty()) {
             m_item += QStringLiteral(" (%1)").arg(naam);
+        }
+        if (!onlyKnownKeys(o, {"naam", "meteo", "aanmaakdatum", "bronnen", "ggl"}) ||
+            !text(o, "meteo", 19, meteo, false) || !text(o, "aanmaakdatum", 8, datum, false)) {
+            return std::nullopt;
         }
         store::setText(c.bed.naam, naam);
         store::setText(c.bed.meteo, meteo);
@@ -183,12 +234,14 @@ private:
             if (!id.isEmpty()) {
                 m_item += QStringLiteral(" (%1)").arg(id);
             }
-            if (!whole(b, "x", v.xCoord, true) || !whole(b, "y", v.yCoord, true) ||
-                !number(b, "ep_hoogte", v.stHoogte, false) ||
-                !number(b, "gem_gebouwhoogte", v.gemGebHoogte, false) ||
+            if (!onlyKnownKeys(b, {"id", "x", "y", "ep_hoogte", "gem_gebouwhoogte", "ep_diameter",
+                                   "ep_uittreesnelheid", "e_aanvraag"}) ||
+                !whole(b, "x", v.xCoord, true) || !whole(b, "y", v.yCoord, true) ||
+                !number(b, "ep_hoogte", v.stHoogte, true) ||
+                !number(b, "gem_gebouwhoogte", v.gemGebHoogte, true) ||
                 !number(b, "ep_diameter", v.stBinnendiam, false) ||
                 !number(b, "ep_uittreesnelheid", v.stUittree, false) ||
-                !number(b, "e_aanvraag", v.eVergund, false) || !range(checkBronnen(v))) {
+                !number(b, "e_aanvraag", v.eVergund, true) || !range(checkBronnen(v))) {
                 return std::nullopt;
             }
             store::setText(r.userId, id);
@@ -226,8 +279,9 @@ private:
             if (!id.isEmpty()) {
                 m_item += QStringLiteral(" (%1)").arg(id);
             }
-            if (!whole(g, "x", v.xCoor, true) || !whole(g, "y", v.yCoor, true) ||
-                !number(g, "geurnorm", norm, false) || !range(checkGeurgevloc(v))) {
+            if (!onlyKnownKeys(g, {"id", "x", "y", "geurnorm"}) || !whole(g, "x", v.xCoor, true) ||
+                !whole(g, "y", v.yCoor, true) || !number(g, "geurnorm", norm, true) ||
+                !range(checkGeurgevloc(v))) {
                 return std::nullopt;
             }
             store::setText(r.userId, id);

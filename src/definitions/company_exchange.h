@@ -8,7 +8,9 @@
 //     "ggl":[{"id":"Woning 1","x":155300,"y":463000,"geurnorm":2.0}]}]}
 //
 // On import "meteo" defaults to "Schiphol", "aanmaakdatum" (yyyymmdd) to today, "ep_diameter" to
-// 0.5 and "ep_uittreesnelheid" to 4.0 (the values of a new record); the other numbers to 0.
+// 0.5, "ep_uittreesnelheid" to 4.0 (the values of a new record) and the labels "id" to blank;
+// every other key shown is required. A key that is not shown here is refused, so that a misspelt
+// one never leaves its field 0.
 
 #include <QByteArray>
 #include <QList>
@@ -28,8 +30,9 @@ struct ImportOptions {
     bool unchecked = false;
 };
 
-// Reads the whole file first: a malformed file, a value of the wrong kind, a text that does not
-// fit its field, or (unless unchecked) a value outside the ranges of the emission-point and
+// Reads the whole file first: a malformed file, an unknown or missing key, a value of the wrong
+// kind or not finite, a text that does not fit its field or holds a control character (line
+// break, tab), or (unless unchecked) a value outside the ranges of the emission-point and
 // sensitive-location forms is reported with the item named, and nothing is stored. Otherwise
 // every company is stored with its rows in one transaction. Returns the new BED:ID values in
 // file order, or nullopt after a message.

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <string_view>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -102,19 +105,33 @@ TEST_F(Cli, RefusedFileStoresNothingAndNamesTheItem) {
     };
     const Case cases[] = {
         {"x_out_of_range",
-         R"({"bedrijven":[{"naam":"A"},{"naam":"B","bronnen":[{"id":"EP9","x":300000,"y":463000}]}]})",
+         R"({"bedrijven":[{"naam":"A"},{"naam":"B","bronnen":[{"id":"EP9","x":300000,"y":463000,"ep_hoogte":6,"gem_gebouwhoogte":5,"e_aanvraag":100}]}]})",
          "Fout in invoerbereik"},
         {"building_before_stack",
-         R"({"bedrijven":[{"naam":"A","bronnen":[{"id":"EP1","x":1,"y":400000,"ep_hoogte":101,"gem_gebouwhoogte":101}]}]})",
+         R"({"bedrijven":[{"naam":"A","bronnen":[{"id":"EP1","x":1,"y":400000,"ep_hoogte":101,"gem_gebouwhoogte":101,"e_aanvraag":100}]}]})",
          "Gem. Gebouwhoogte niet tussen 0 en 100"},
-        {"ggl_y", R"({"bedrijven":[{"naam":"A","ggl":[{"id":"W","x":1,"y":1}]}]})",
+        {"ggl_y", R"({"bedrijven":[{"naam":"A","ggl":[{"id":"W","x":1,"y":1,"geurnorm":2}]}]})",
          "Y Coord. niet tussen 300000 en 625000"},
         {"not_json", "{bedrijven", "geen geldige JSON"},
-        {"fraction", R"({"bedrijven":[{"naam":"A","ggl":[{"id":"W","x":1.5,"y":400000}]}]})",
+        {"fraction",
+         R"({"bedrijven":[{"naam":"A","ggl":[{"id":"W","x":1.5,"y":400000,"geurnorm":2}]}]})",
          "geheel getal"},
         {"label_too_long",
-         R"({"bedrijven":[{"naam":"A","ggl":[{"id":"123456789012345678901","x":1,"y":400000}]}]})",
+         R"({"bedrijven":[{"naam":"A","ggl":[{"id":"123456789012345678901","x":1,"y":400000,"geurnorm":2}]}]})",
          "langer dan 20 tekens"},
+        // A misspelt key used to be ignored and its field stored as 0.
+        {"misspelt_emission",
+         R"({"bedrijven":[{"naam":"A","bronnen":[{"id":"EP1","x":155000,"y":463000,"ep_hoogte":6,"gem_gebouwhoogte":5,"E_aanvraag":12000}]}]})",
+         "Bedrijf 1 (A), bron 1 (EP1): onbekende sleutel \"E_aanvraag\""},
+        {"missing_standard",
+         R"({"bedrijven":[{"naam":"A","ggl":[{"id":"W","x":155000,"y":463000}]}]})",
+         "Bedrijf 1 (A), GGL 1 (W): \"geurnorm\" ontbreekt."},
+        {"line_break_in_name", "{\"bedrijven\":[{\"naam\":\"Jansen\\nBV\"}]}",
+         "Bedrijf 1: \"naam\" bevat een stuurteken"},
+        // Not finite: refused even with --unchecked (see below).
+        {"emission_not_finite",
+         R"({"bedrijven":[{"naam":"A","bronnen":[{"id":"EP1","x":155000,"y":463000,"ep_hoogte":6,"gem_gebouwhoogte":5,"e_aanvraag":1e999}]}]})",
+         "geen geldige JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +154,20 @@ TEST_F(Cli, RefusedFileStoresNothingAndNamesTheItem) {
              QStringLiteral("--unchecked")});
     EXPECT_EQ(unchecked.code, 0);
     EXPECT_EQ(unchecked.out, QStringLiteral("1\n2\n"));
+    // --unchecked leaves out the range checks, not the others.
+    for (const char* name : {"misspelt_emission", "line_break_in_name", "emission_not_finite"}) {
+        SCOPED_TRACE(name);
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+            return std::string_view(k.name) == name;
+        });
+        const Outcome refused =
+            run({QStringLiteral("import"), write(QStringLiteral("bad.json"), c->json),
+                 QStringLiteral("--unchecked")});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains(QString::fromUtf8(c->message)))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("list")}).out.count(QLatin1Char('\n')), 2);
 }
 
 TEST_F(Cli, DeleteAsksAndCopyProposesName) {
@@ -168,6 +199,46 @@ TEST_F(Cli, DeleteAsksAndCopyProposesName) {
     EXPECT_EQ(yes.code, 0);
     EXPECT_FALSE(run({QStringLiteral("list")}).out.contains(QStringLiteral("1\tJansen")));
     EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("1")}).code, 1);
+}
+
+// Runs SQL on a record file from outside the program.
+bool execOn(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+TEST_F(Cli, AScriptedYesGivesUpAfterABoundedNumberOfRetries) {
+    ASSERT_EQ(run({QStringLiteral("import"), write(QStringLiteral("a.json"), kCompanies)}).code, 0);
+    // A saved calculation of company 1, and deletes that keep failing in both files.
+    ASSERT_TRUE(execOn(m_home + QStringLiteral("/Berekeningen.tps"),
+                       "INSERT INTO BEREKENINGEN (ID, FK, NAAM) VALUES (1, 1, 'Eerste');"
+                       "CREATE TRIGGER refuse BEFORE DELETE ON BEREKENINGEN "
+                       "BEGIN SELECT RAISE(ABORT, 'kept by test'); END"));
+    ASSERT_TRUE(execOn(m_home + QStringLiteral("/Bedrijven.tps"),
+                       "CREATE TRIGGER refuse BEFORE DELETE ON BEDRIJVEN "
+                       "BEGIN SELECT RAISE(ABORT, 'kept by test'); END"));
+    const QStringList commands[] = {
+        {QStringLiteral("delete"), QStringLiteral("2"), QStringLiteral("--yes")},
+        {QStringLiteral("saved"), QStringLiteral("delete"), QStringLiteral("1"),
+         QStringLiteral("--yes")},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = run(command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.count(QStringLiteral("Record was not deleted: ")), 4)
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("Record Delete Error: An error was experienced")), 4);
+        EXPECT_TRUE(r.err.endsWith(
+            QStringLiteral("Record Delete Error: Opgegeven na 3 nieuwe pogingen.\n")))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("list")}).out.count(QLatin1Char('\n')), 2);
+    EXPECT_TRUE(run({QStringLiteral("saved"), QStringLiteral("list"), QStringLiteral("1")})
+                    .out.startsWith(QStringLiteral("1\tEerste\t")));
 }
 
 TEST_F(Cli, CalcSavesAndReportsExitCodes) {
