@@ -1,9 +1,16 @@
-// Prints the speed of the model for 10 emission points, 50 sensitive locations and the five
-// synthetic Eindhoven years (43,824 hours): evaluations per second of the kernel, and the time
-// of a whole ping() (reading, computing, writing), with all cores and with one thread.
+// The speed of the dispersion model, each figure beside its goal:
+//  - the receptor loop in evaluations (emission point x receptor x hour) per second per core,
+//    every group evaluated, for 10 emission points x 50 locations and for 50 x 500, with one
+//    and with two threads, and how many of them the skipping of empty groups leaves;
+//  - whole runs of ping() through the library (reading, computing, writing) for 10 x 50 on
+//    the synthetic years 1995-1999 and on the measured KNMI years 2011-2020, and for 50 x 500;
+//  - pingGrid() on an 81 x 81 grid at 25 m around the 10 emission points, with its peak memory
+//    (each grid run in a child process of its own, so that the figure is the grid's alone).
+// `model_bench kort` leaves out the slow runs, `model_bench lus` runs the loop of 10 x 50 only.
 
 #include <dlfcn.h>
-
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +18,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <immintrin.h>
 
 #include "boundary_layer.h"
 #include "kernel.h"
 #include "meteo.h"
 #include "paths.h"
 #include "text.h"
+#include "zivirare/ping.h"
 
 namespace {
 
@@ -31,146 +42,309 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
+double processorSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
-// A farm of 10 emission points in a 200 m square and 50 houses on rings from 100 m to 2 km.
-void farm(std::vector<Source>& sources, std::vector<Location>& locations) {
-    for (int i = 0; i < 10; ++i) {
+struct Farm {
+    std::vector<Source> sources;
+    std::vector<Location> locations;
+};
+
+// `count` emission points in a 200 m square, `houses` houses on a spiral from 100 m to 2 km.
+Farm farm(int count, int houses) {
+    Farm f;
+    for (int i = 0; i < count; ++i) {
         Source s;
         s.volgnummer = i + 1;
         s.label = text::fitRight("Stal " + std::to_string(i + 1), 20);
-        s.x = 155000.0 + 20.0 * (i % 5) * 5;
-        s.y = 463000.0 + 100.0 * (i / 5);
+        s.x = 155000.0 + 20.0 * (i % 5) * 5 + 7.0 * (i / 10);
+        s.y = 463000.0 + 100.0 * (i / 5 % 2) + 11.0 * (i / 10);
         s.hoogte = 5.0 + i % 4;
         s.gebouwHoogte = i % 3 == 0 ? 0.0 : 4.0 + i % 2;
         s.diameter = 0.5;
         s.uittree = 2.0 + i % 5;
-        s.emissie = 2000.0 + 1000.0 * i;
-        sources.push_back(s);
+        s.emissie = 2000.0 + 1000.0 * (i % 10);
+        f.sources.push_back(s);
     }
-    for (int j = 0; j < 50; ++j) {
+    for (int j = 0; j < houses; ++j) {
         Location l;
-        l.volgnummer = 11 + j;
+        l.volgnummer = count + 1 + j;
         l.label = text::fitRight("Woning " + std::to_string(j + 1), 20);
-        const double angle = j * 0.7, radius = 100.0 + 40.0 * j;
+        const double angle = j * 0.7, radius = 100.0 + 1900.0 * j / std::max(houses - 1, 1);
         l.x = std::round(155100.0 + radius * std::cos(angle));
         l.y = std::round(463050.0 + radius * std::sin(angle));
         l.norm = 2.0;
-        locations.push_back(l);
+        f.locations.push_back(l);
     }
+    return f;
 }
 
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+std::vector<HourState> validStates(const std::string& weather, const Period& period) {
+    std::string bytes;
+    RunLog log;
+    MeteoFile file;
+    if (text::readFile(weather, bytes) != text::ReadStatus::kOk ||
+        parseMeteo(bytes, weather, file, log) != MeteoStatus::kOk) {
+        return {};
+    }
+    std::vector<HourState> states;
+    for (const auto& s : hourStates(buildSeries(file, period), 0.18)) {
+        if (s.valid) {
+            states.push_back(s);
+        }
+    }
+    return states;
 }
 
 std::string n(double v) {
     return text::formatGeneral(v, 10);
 }
 
-}  // namespace
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
-int main() {
-    const std::string weather = dataDir() + "/mixeindhoven9599.dat";
-    std::string bytes;
-    if (text::readFile(weather, bytes) != text::ReadStatus::kOk) {
-        std::fprintf(stderr, "geen meteobestand %s\n", weather.c_str());
-        return 1;
-    }
-    RunLog log;
-    MeteoFile file;
-    if (parseMeteo(bytes, weather, file, log) != MeteoStatus::kOk) {
-        return 1;
-    }
-    const auto series = buildSeries(file, Period{1995, 1, 1, 1, 1999, 12, 31, 24});
-    std::vector<HourState> states;
-    for (const auto& s : hourStates(series, 0.18)) {
-        if (s.valid) {
-            states.push_back(s);
+// A home with Input and Output for a farm and a weather file and period.
+struct Home {
+    fs::path root;
+    Home(const std::string& name, const Farm& f, const std::string& weather, int firstYear,
+         int lastYear) {
+        root = fs::temp_directory_path() /
+               ("zivirare-bench-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "Input");
+        fs::create_directories(root / "Output");
+        writeFile(root / "Input" / "Param.dat",
+                  weather + "\r\n" + std::to_string(firstYear) + "\r\n1\r\n1\r\n1\r\n" +
+                      std::to_string(lastYear) + "\r\n12\r\n31\r\n24\r\n5000\r\n0.18\r\n20\r\n");
+        std::string bronnen =
+            "Dit is een bronneninvoer bestand voor bedrijf:Bench gemaakt op:2026-01-01\r\nkop\r\n";
+        for (const auto& s : f.sources) {
+            bronnen += std::to_string(s.volgnummer) + " " + s.label + " " + n(s.x) + " " + n(s.y) +
+                       " " + n(s.hoogte) + " " + n(s.gebouwHoogte) + " " + n(s.diameter) + " " +
+                       n(s.uittree) + " " + n(s.emissie) + "\r\n";
         }
+        writeFile(root / "Input" / "Bronnen.dat", bronnen);
+        std::string ggl = "kop\r\n";
+        for (const auto& l : f.locations) {
+            ggl += std::to_string(l.volgnummer) + " " + l.label + " " + n(l.x) + " " + n(l.y) +
+                   " " + n(l.norm) + "\r\n";
+        }
+        writeFile(root / "Input" / "GGL.dat", ggl);
     }
-    std::vector<Source> sources;
-    std::vector<Location> locations;
-    farm(sources, locations);
-    const KernelProblem problem{&states, &sources, &locations, 5000.0, 20.0};
-    const double evaluations =
-        static_cast<double>(states.size() * sources.size() * locations.size());
-    for (const int threads : {threadCount(), 1}) {
-        double best = 1e9, bestCpu = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            const auto start = Clock::now();
-            const std::clock_t cpuStart = std::clock();
-            const auto conc = hourlyConcentrations(problem, threads);
-            best = std::min(best, seconds(start));
-            bestCpu =
-                std::min(bestCpu, static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
-            if (conc.empty()) {
-                return 1;
+    ~Home() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+};
+
+struct Library {
+    void* handle = dlopen(ZIVIRARE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    decltype(&::ping) ping =
+        handle != nullptr ? reinterpret_cast<decltype(&::ping)>(dlsym(handle, "ping")) : nullptr;
+    decltype(&::pingGrid) grid =
+        handle != nullptr ? reinterpret_cast<decltype(&::pingGrid)>(dlsym(handle, "pingGrid"))
+                          : nullptr;
+};
+
+void setThreads(int threads) {
+    setenv("ZIVIRARE_THREADS", std::to_string(threads).c_str(), 1);
+}
+
+// The best of `rounds` runs of `work`: wall and processor seconds.
+template <typename Work>
+std::pair<double, double> best(int rounds, const Work& work) {
+    double wall = 1e9, cpu = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        const double cpuStart = processorSeconds();
+        work();
+        wall = std::min(wall, seconds(start));
+        cpu = std::min(cpu, processorSeconds() - cpuStart);
+    }
+    return {wall, cpu};
+}
+
+// Evaluations per second per core of the receptor loop over every group, and with skipping.
+void kernel(const char* name, const Farm& f, const std::vector<HourState>& states, double goal) {
+    const double evaluations = static_cast<double>(states.size()) *
+                               static_cast<double>(f.sources.size() * f.locations.size());
+    KernelProblem problem{&states, &f.sources, &f.locations, 5000.0, 20.0};
+    for (const bool skip : {false, true}) {
+        problem.skipEmpty = skip;
+        for (const int threads : {1, 2}) {
+            const auto [wall, cpu] = best(3, [&] {
+                if (hourlyConcentrations(problem, threads).empty()) {
+                    std::exit(1);
+                }
+            });
+            if (!skip) {
+                std::printf(
+                    "lus %s, elke groep, %d draad/draden: %.0f M evaluaties/s per kern "
+                    "(%.3f s, processortijd %.3f s)   doel >= %.0f M\n",
+                    name, threads, evaluations / cpu / 1e6, wall, cpu, goal);
+            } else {
+                std::printf(
+                    "lus %s, lege groepen overgeslagen, %d draad/draden: %.3f s, processortijd "
+                    "%.3f s, %.0f M evaluaties/s per kern gerekend over alle paren\n",
+                    name, threads, wall, cpu, evaluations / cpu / 1e6);
             }
         }
-        std::printf(
-            "kernel, %d thread(s): %.3f s for %.0f evaluations, %.1f million/s "
-            "(processor time %.3f s, %.1f million/s per core)\n",
-            threads, best, evaluations, evaluations / best / 1e6, bestCpu,
-            evaluations / bestCpu / 1e6);
     }
+}
 
-    // A whole run through the library, in a temporary home with its Input and Output.
-    const fs::path root =
-        fs::temp_directory_path() / ("zivirare-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "Input");
-    fs::create_directories(root / "Output");
-    writeFile(
-        root / "Input" / "Param.dat",
-        weather + "\r\n1995\r\n1\r\n1\r\n1\r\n1999\r\n12\r\n31\r\n24\r\n5000\r\n0.18\r\n20\r\n");
-    std::string bronnen =
-        "Dit is een bronneninvoer bestand voor bedrijf:Bench gemaakt op:2026-01-01\r\nkop\r\n";
-    for (const auto& s : sources) {
-        bronnen += std::to_string(s.volgnummer) + " " + s.label + " " + n(s.x) + " " + n(s.y) +
-                   " " + n(s.hoogte) + " " + n(s.gebouwHoogte) + " " + n(s.diameter) + " " +
-                   n(s.uittree) + " " + n(s.emissie) + "\r\n";
+// Whole ping() runs with one and with two threads.
+void wholePing(const Library& lib, const char* name, const Home& home, int rounds,
+               const char* goalTwo) {
+    const fs::path before = fs::current_path();
+    fs::current_path(home.root / "home");
+    double one = 0.0;
+    for (const int threads : {1, 2}) {
+        setThreads(threads);
+        int32_t rc = 0;
+        const auto [wall, cpu] = best(rounds, [&] {
+            int32_t in = 3;
+            rc = lib.ping(&in);
+        });
+        if (threads == 1) {
+            one = wall;
+        }
+        std::printf("ping %s, %d draad/draden: %.3f s (processortijd %.3f s, code %d)", name,
+                    threads, wall, cpu, rc);
+        if (threads == 2) {
+            std::printf(", %.2f x zo snel als met een   doel %s, >= 1.8 x", one / wall, goalTwo);
+        }
+        std::printf("\n");
     }
-    writeFile(root / "Input" / "Bronnen.dat", bronnen);
-    std::string ggl = "kop\r\n";
-    for (const auto& l : locations) {
-        ggl += std::to_string(l.volgnummer) + " " + l.label + " " + n(l.x) + " " + n(l.y) + " " +
-               n(l.norm) + "\r\n";
+    fs::current_path(before);
+}
+
+// pingGrid in a child process: wall seconds and the child's peak resident memory in MB.
+bool gridInChild(const Library& lib, const Home& home, int threads, double& wall, double& rssMb,
+                 int32_t& rc) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return false;
     }
-    writeFile(root / "Input" / "GGL.dat", ggl);
-    void* library = dlopen(ZIVIRARE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        setThreads(threads);
+        fs::current_path(home.root / "home");
+        int32_t in = 3;
+        const auto start = Clock::now();
+        const int32_t code = lib.grid(&in, 155100.0 - 40 * 25.0, 463050.0 - 40 * 25.0, 25.0, 81, 81,
+                                      nullptr, nullptr);
+        const double result[2] = {seconds(start), static_cast<double>(code)};
+        (void)!::write(pipeFds[1], result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    double result[2] = {0.0, -99.0};
+    const bool got = ::read(pipeFds[0], result, sizeof result) == sizeof result;
+    ::close(pipeFds[0]);
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !got) {
+        return false;
+    }
+    wall = result[0];
+    rc = static_cast<int32_t>(result[1]);
+    rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return true;
+}
+
+// How many 16-lane multiply-adds per second one thread gets right now (0 without AVX-512): the
+// machine is shared, so the figures above are worth as much as this one beside what an idle core
+// gives (two pipes at the base clock of 2.6 GHz: 5.2 G/s).
+__attribute__((target("avx512f,fma"))) double multiplyAddRate512() {
+    __m512 a[12];
+    for (int k = 0; k < 12; ++k) {
+        a[k] = _mm512_set1_ps(1.0f + static_cast<float>(k) * 1e-7f);
+    }
+    const __m512 m = _mm512_set1_ps(0.9999999f), c = _mm512_set1_ps(1e-7f);
+    const double start = processorSeconds();
+    constexpr long kRounds = 20000000;
+    for (long i = 0; i < kRounds; ++i) {
+        for (auto& v : a) {
+            v = _mm512_fmadd_ps(v, m, c);
+        }
+    }
+    const double used = processorSeconds() - start;
+    float sum = 0.0f;
+    for (const auto& v : a) {
+        float lanes[16];
+        _mm512_storeu_ps(lanes, v);
+        sum += lanes[0];
+    }
+    return sum > 0.0f ? 12.0 * kRounds / used / 1e9 : 0.0;
+}
+
+double multiplyAddRate() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? multiplyAddRate512() : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "kort") == 0;
+    const Library lib;
+    if (lib.ping == nullptr || lib.grid == nullptr) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    using Ping = int32_t (*)(int32_t*);
-    const auto ping = reinterpret_cast<Ping>(dlsym(library, "ping"));
-    const fs::path before = fs::current_path();
-    fs::current_path(root / "home");
-    for (const char* threads : {"", "1"}) {
-        if (*threads != '\0') {
-            setenv("ZIVIRARE_THREADS", threads, 1);
-        } else {
-            unsetenv("ZIVIRARE_THREADS");
-        }
-        double best = 1e9, bestCpu = 1e9;
+    const std::string synthetic = dataDir() + "/mixeindhoven9599.dat";
+    const std::string measured = dataDir() + "/uurgeg_370_2011-2020.txt";
+    const auto states = validStates(synthetic, Period{1995, 1, 1, 1, 1999, 12, 31, 24});
+    if (states.empty()) {
+        std::fprintf(stderr, "geen meteobestand %s\n", synthetic.c_str());
+        return 1;
+    }
+    std::printf("lusvariant: %s; %zu geldige uren 1995-1999\n", loopVariantName(LoopVariant::kBest),
+                states.size());
+    std::printf(
+        "machine nu: %.2f G vermenigvuldig-optellingen van 16 getallen per s per draad "
+        "(een vrije kern: 5.2 G)\n",
+        multiplyAddRate());
+    const Farm small = farm(10, 50);
+    const Farm large = farm(50, 500);
+    kernel("10 x 50", small, states, 300.0);
+    if (argc > 1 && std::strcmp(argv[1], "lus") == 0) {
+        return 0;
+    }
+    if (!quick) {
+        kernel("50 x 500", large, states, 450.0);
+    }
+
+    const Home smallHome("klein", small, synthetic, 1995, 1999);
+    wholePing(lib, "10 x 50, 1995-1999", smallHome, 5, "<= 0.10 s met twee draden");
+    if (fs::exists(measured)) {
+        const Home knmiHome("knmi", small, measured, 2011, 2020);
+        wholePing(lib, "10 x 50, KNMI 2011-2020", knmiHome, 5, "geen vaste tijd");
+    } else {
+        std::printf("ping 10 x 50, KNMI 2011-2020: %s ontbreekt\n", measured.c_str());
+    }
+    if (!quick) {
+        const Home largeHome("groot", large, synthetic, 1995, 1999);
+        wholePing(lib, "50 x 500, 1995-1999", largeHome, 1, "ongeveer 2.4 s met een draad");
+    }
+
+    for (const int threads : {1, 2}) {
+        double wall = 0.0, rss = 0.0;
         int32_t rc = 0;
-        for (int round = 0; round < 5; ++round) {
-            int32_t in = 3;
-            const auto start = Clock::now();
-            const std::clock_t cpuStart = std::clock();
-            rc = ping(&in);
-            best = std::min(best, seconds(start));
-            bestCpu =
-                std::min(bestCpu, static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        if (!gridInChild(lib, smallHome, threads, wall, rss, rc)) {
+            std::fprintf(stderr, "rooster: kindproces mislukt\n");
+            return 1;
         }
         std::printf(
-            "ping, %s thread(s), 10 x 50 x %zu hours: %.3f s, processor time %.3f s "
-            "(code %d)\n",
-            *threads != '\0' ? threads : std::to_string(threadCount()).c_str(), states.size(), best,
-            bestCpu, rc);
+            "pingGrid 81 x 81 punten (25 m) rond 10 emissiepunten, %zu uur, %d draad/draden: "
+            "%.2f s (code %d)%s; piekgeheugen %.0f MB   doel < 200 MB\n",
+            states.size(), threads, wall, rc, threads == 2 ? "   doel <= 3 s met twee draden" : "",
+            rss);
     }
-    fs::current_path(before);
-    dlclose(library);
-    fs::remove_all(root);
     return 0;
 }

@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <numbers>
-#include <thread>
 
 #include "constants.h"
+#include "kernel_params.h"
 #include "parallel.h"
 #include "percentile.h"
 #include "plume.h"
 
 #if defined(__SSE2__)
-#include <pmmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -26,285 +23,277 @@ namespace zivirare {
 
 namespace {
 
+using simd::kTilesPerWord;
+using simd::kWidth;
+
 constexpr float kFar = 1.0e30f;  // a distance never reached: switches a wake branch off
+constexpr double kLog2e = std::numbers::log2e;
 
 Stack stackOf(const Source& s) {
     return {s.hoogte, s.gebouwHoogte, s.diameter, s.uittree};
 }
 
-// Sixteen lanes of single precision (GCC vector extensions): the receptor loop works on sixteen
-// receptors at once, the same instructions for every lane whatever the target (one AVX-512
-// register, two AVX2 registers, or four SSE registers). Receptor arrays are padded to a
-// multiple of the width.
-using Floats = float __attribute__((vector_size(64)));
-using Ints = int32_t __attribute__((vector_size(64)));
-constexpr std::size_t kWidth = 16;
-
-__attribute__((always_inline)) inline Floats splat(float v) {
-    return Floats{} + v;
-}
-__attribute__((always_inline)) inline Floats load(const float* p) {
-    Floats v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-__attribute__((always_inline)) inline void store(float* p, Floats v) {
-    std::memcpy(p, &v, sizeof v);
-}
-__attribute__((always_inline)) inline Floats vmin(Floats a, Floats b) {
-    return a < b ? a : b;
-}
-__attribute__((always_inline)) inline Floats vmax(Floats a, Floats b) {
-    return a > b ? a : b;
-}
-__attribute__((always_inline)) inline Floats vsqrt(Floats v) {
-    Floats r;
-    for (std::size_t i = 0; i < kWidth; ++i) {
-        r[i] = std::sqrt(v[i]);
+const simd::Functions& functionsFor(LoopVariant variant) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    const bool avx512 = false, avx2 = false;
+#endif
+    const simd::Functions* wide = avx512 ? simd::avx512Functions() : nullptr;
+    const simd::Functions* middle = avx2 ? simd::avx2Functions() : nullptr;
+    switch (variant) {
+        case LoopVariant::kBest:
+            return wide != nullptr     ? *wide
+                   : middle != nullptr ? *middle
+                                       : simd::portableFunctions();
+        case LoopVariant::kAvx512:
+            return wide != nullptr ? *wide : simd::portableFunctions();
+        case LoopVariant::kAvx2:
+            return middle != nullptr ? *middle : simd::portableFunctions();
+        case LoopVariant::kPortable:
+            break;
     }
-    return r;
+    return simd::portableFunctions();
 }
 
-__attribute__((always_inline)) inline bool noLane(Ints mask) {
-    int32_t any = 0;
-    for (std::size_t i = 0; i < kWidth; ++i) {
-        any |= mask[i];
-    }
-    return any == 0;
-}
-
-// exp and log after Cephes, with selects only. exp returns 0 below -87 (instead of a denormal);
-// log expects normal positive numbers.
-__attribute__((always_inline)) inline Floats expF(Floats x) {
-    const Floats clamped = vmin(vmax(x, splat(-87.0f)), splat(88.0f));
-    const Floats t = clamped * 1.44269504088896341f + 0.5f;
-    Ints n = __builtin_convertvector(t, Ints);         // towards zero
-    n = n + (__builtin_convertvector(n, Floats) > t);  // a true mask is -1: floor
-    const Floats fn = __builtin_convertvector(n, Floats);
-    Floats r = clamped - fn * 0.693359375f;
-    r = r - fn * -2.12194440e-4f;
-    Floats p = splat(1.9875691500e-4f);
-    p = p * r + 1.3981999507e-3f;
-    p = p * r + 8.3334519073e-3f;
-    p = p * r + 4.1665795894e-2f;
-    p = p * r + 1.6666665459e-1f;
-    p = p * r + 5.0000001201e-1f;
-    p = p * r * r + r + 1.0f;
-    const Floats scale = reinterpret_cast<Floats>((n + 127) << 23);
-    return x < -87.0f ? Floats{} : p * scale;
-}
-
-__attribute__((always_inline)) inline Floats logF(Floats x) {
-    const Ints bits = reinterpret_cast<Ints>(x);
-    Ints e = ((bits >> 23) & 0xff) - 126;
-    Floats m = reinterpret_cast<Floats>((bits & 0x007fffff) | 0x3f000000);
-    const Ints small = m < 0.707106781186547524f;
-    e = small ? e - 1 : e;
-    m = small ? m + m - 1.0f : m - 1.0f;
-    const Floats z = m * m;
-    Floats y = splat(7.0376836292e-2f);
-    y = y * m - 1.1514610310e-1f;
-    y = y * m + 1.1676998740e-1f;
-    y = y * m - 1.2420140846e-1f;
-    y = y * m + 1.4249322787e-1f;
-    y = y * m - 1.6668057665e-1f;
-    y = y * m + 2.0000714765e-1f;
-    y = y * m - 2.4999993993e-1f;
-    y = y * m + 3.3333331174e-1f;
-    y = y * m * z;
-    const Floats fe = __builtin_convertvector(e, Floats);
-    y = y + -2.12194440e-4f * fe;
-    y = y - 0.5f * z;
-    return m + y + 0.693359375f * fe;
-}
-
-// tan of the small angles (below 50 degrees) of the sigma-y formula, by series of sin and cos.
-__attribute__((always_inline)) inline Floats tanSmallF(Floats a) {
-    const Floats a2 = a * a;
-    const Floats s =
-        a * (1.0f + a2 * (-1.0f / 6 + a2 * (1.0f / 120 + a2 * (-1.0f / 5040 + a2 / 362880))));
-    const Floats c =
-        1.0f +
-        a2 * (-0.5f + a2 * (1.0f / 24 + a2 * (-1.0f / 720 + a2 * (1.0f / 40320 - a2 / 3628800))));
-    return s / c;
-}
-
-// A class's sigma-z segments padded to kMaxSegments (upper bound in metres).
-struct SegmentsF {
-    std::array<float, kMaxSegments> upper, a, b;
-};
-
-SegmentsF segmentsOf(Klasse k) {
+// A class's sigma-z segments for the loop: sigma-z = a (x / 1000)^b = exp2(a2 + b2 ln x).
+simd::Segments segmentsOf(Klasse k) {
     const auto& t = sigmaZTable(k);
-    SegmentsF s{};
-    for (std::size_t i = 0; i < kMaxSegments; ++i) {
+    simd::Segments s{};
+    s.count = t.count;
+    for (std::size_t i = 0; i < simd::kSegmentSlots; ++i) {
         const auto& seg = t.segments[std::min(i, static_cast<std::size_t>(t.count) - 1)];
         const bool last = i + 1 >= static_cast<std::size_t>(t.count);
         s.upper[i] = last ? kFar : static_cast<float>(seg.upperKm * 1000.0);
-        s.a[i] = static_cast<float>(seg.a);
-        s.b[i] = static_cast<float>(seg.b);
+        s.a2[i] = static_cast<float>(std::log2(seg.a) - seg.b * std::log2(1000.0));
+        s.b2[i] = static_cast<float>(seg.b * kLog2e);
     }
     return s;
 }
 
-// Everything of one emission point in one hour that the receptor loop needs.
-struct SourceHourF {
-    float sn, cs;  // of the wind direction
-    float xMin;    // smallest evaluated downwind distance (m), cavity included
-    float cY, dY;  // sigma-y coefficients
-    float yLinStart, yFarStart, yLin0, yShift;  // sigma-y in the wake
-    float zLinStart, zFarStart, zLin0;          // sigma-z in the wake
-    const float* zShift;                        // per segment, beyond the near wake
-    const SegmentsF* seg;
-    float rise2;  // (rise / 3.5)^2
-    float he, zi;
-    float qFactor;      // Q / (2 pi u_s), 0 when nothing reaches the ground
-    float imagesFrom;   // sigma-z^2 from which the images in the lid count
-    float mixedAbove;   // sigma-z above which the mixing layer is well mixed
-    float mixedFactor;  // sqrt(2 pi) / zi
-    int segments;       // sigma-z segments of the class
-    bool wake;          // the building wake applies
-    bool wakeY;         // ... to sigma-y too
-    bool lid;           // a mixing layer caps the plume
-};
-
-// Adds one emission point's concentrations at `n` receptors (n a multiple of kWidth) to `acc`.
-// Without a building wake (or with one that widens sigma-z only) sigma-y needs no distance of
-// its own. Under a lid the images in it count only where they add at least 1e-8 of the direct
-// plume; that is decided per receptor from its own sigma-z, so a receptor's value never depends
-// on which others share its group of lanes. Which variant runs is decided per emission point
-// and hour.
-template <bool kWake, bool kWakeY, bool kLid>
-__attribute__((always_inline)) inline void addSourceBody(const SourceHourF& p, const float* dxs,
-                                                         const float* dys, const float* inRange,
-                                                         float* acc, std::size_t n) {
-    const SegmentsF& seg = *p.seg;
-    const auto segments = static_cast<std::size_t>(p.segments);
-    const Floats sn = splat(p.sn), cs = splat(p.cs), xMin = splat(p.xMin);
-    const Floats yFarStart = splat(p.yFarStart), yLinStart = splat(p.yLinStart);
-    const Floats zFarStart = splat(p.zFarStart), zLinStart = splat(p.zLinStart);
-    const Floats he = splat(p.he), zi = splat(p.zi);
-    for (std::size_t r = 0; r < n; r += kWidth) {
-        const Floats dx = load(dxs + r), dy = load(dys + r);
-        const Floats x = -(dx * sn + dy * cs);
-        const Floats y = dx * cs - dy * sn;
-        const Floats weight = x >= 1.0f ? load(inRange + r) : Floats{};
-        const Ints active = weight > 0.0f;
-        if (noLane(active)) {
-            continue;  // all upwind or out of range: they would add exactly 0
-        }
-        const Floats xe = vmax(x, xMin);
-
-        // sigma-y, in the far wake at a virtual distance.
-        const Floats logXe = logF(xe * 0.001f);
-        Floats argYKm = xe * 0.001f, logY = logXe;
-        if constexpr (kWakeY) {
-            argYKm = (xe >= yFarStart ? xe + p.yShift : xe) * 0.001f;
-            logY = logF(argYKm);
-        }
-        const Floats angle = 0.017453293f * (p.cY - p.dY * logY);
-        Floats sy = 465.11628f * argYKm * tanSmallF(angle);
-        if constexpr (kWakeY) {
-            const Ints nearY = (xe >= yLinStart) & (xe < yFarStart);
-            sy = nearY ? vmax(p.yLin0 + 0.067f * xe, sy) : sy;
-        }
-
-        // sigma-z: the first segment whose upper bound the (virtual) distance does not pass.
-        const std::size_t last = segments - 1;
-        Floats za = splat(seg.a[last]), zb = splat(seg.b[last]);
-        Floats sz;
-        if constexpr (kWake) {
-            const Ints farZ = xe >= zFarStart;
-            Floats zt = farZ ? xe + p.zShift[last] : xe;
-            for (std::size_t k = last; k-- > 0;) {
-                const Floats t = farZ ? xe + p.zShift[k] : xe;
-                const Ints inside = t <= seg.upper[k];
-                za = inside ? splat(seg.a[k]) : za;
-                zb = inside ? splat(seg.b[k]) : zb;
-                zt = inside ? t : zt;
-            }
-            sz = za * expF(zb * logF(zt * 0.001f));
-        } else {
-            for (std::size_t k = last; k-- > 0;) {
-                const Ints inside = xe <= seg.upper[k];
-                za = inside ? splat(seg.a[k]) : za;
-                zb = inside ? splat(seg.b[k]) : zb;
-            }
-            sz = za * expF(zb * logXe);
-        }
-        sz = vmin(sz, splat(5000.0f));
-        if constexpr (kWake) {
-            const Ints nearZ = (xe >= zLinStart) & (xe < zFarStart);
-            sz = nearZ ? vmax(p.zLin0 + 0.067f * xe, sz) : sz;
-        }
-
-        sy = vsqrt(sy * sy + p.rise2);
-        const Floats sz2 = sz * sz + p.rise2;
-        sz = vsqrt(sz2);
-        const Floats rsy = 1.0f / sy, rsz = 1.0f / sz;
-        const Floats inv = 0.5f * rsz * rsz;  // 1 / (2 sigma-z^2)
-
-        const Floats a = expF(-he * he * inv);
-        Floats perSigmaZ = 2.0f * a * rsz;
-        if constexpr (kLid) {
-            const Ints images = (sz2 >= p.imagesFrom) & active;
-            if (!noLane(images)) {
-                // Ground and lid: nine images on each side, built from four exponentials whose
-                // products never overflow.
-                const Floats q = expF(-4.0f * zi * zi * inv);
-                const Floats rr = expF(-4.0f * zi * he * inv);
-                const Floats g = expF(-4.0f * zi * (zi - he) * inv);
-                const Floats q2 = q * q;
-                const Floats up1 = a * rr * q;
-                const Floats up2 = up1 * rr * q2 * q;
-                const Floats up3 = up2 * rr * q2 * q2 * q;
-                const Floats up4 = up3 * rr * q2 * q2 * q2 * q;
-                const Floats dn1 = a * g;
-                const Floats dn2 = dn1 * g * q2;
-                const Floats dn3 = dn2 * g * q2 * q2;
-                const Floats dn4 = dn3 * g * q2 * q2 * q2;
-                const Floats vertical =
-                    2.0f * (a + (up1 + dn1) + (up2 + dn2) + (up3 + dn3) + (up4 + dn4));
-                const Floats reflected = sz > p.mixedAbove ? splat(p.mixedFactor) : vertical * rsz;
-                perSigmaZ = images ? reflected : perSigmaZ;
-            }
-        }
-        const Floats crosswind = expF(-0.5f * y * y * rsy * rsy);
-        store(acc + r, load(acc + r) + weight * p.qFactor * crosswind * rsy * perSigmaZ);
-    }
+// Interleaves the bits of two 16-bit numbers: a position on the Z curve.
+uint32_t morton(uint32_t x, uint32_t y) {
+    const auto spread = [](uint32_t v) {
+        v &= 0xffff;
+        v = (v | (v << 8)) & 0x00ff00ff;
+        v = (v | (v << 4)) & 0x0f0f0f0f;
+        v = (v | (v << 2)) & 0x33333333;
+        v = (v | (v << 1)) & 0x55555555;
+        return v;
+    };
+    return spread(x) | (spread(y) << 1);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZIVIRARE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define ZIVIRARE_CLONES
-#endif
+// Receptors along the Z curve over their extent, so that the sixteen of a group lie close
+// together (on a grid: squares of 4 x 4 nodes) and a group is skipped as a whole when an hour's
+// plume misses it.
+std::vector<std::size_t> spatialOrder(const std::vector<Location>& locations) {
+    std::vector<std::size_t> order(locations.size());
+    if (locations.empty()) {
+        return order;
+    }
+    double x0 = locations[0].x, x1 = x0, y0 = locations[0].y, y1 = y0;
+    for (const auto& l : locations) {
+        x0 = std::min(x0, l.x);
+        x1 = std::max(x1, l.x);
+        y0 = std::min(y0, l.y);
+        y1 = std::max(y1, l.y);
+    }
+    const double extent = std::max({x1 - x0, y1 - y0, 1e-9});
+    std::vector<uint32_t> key(locations.size());
+    for (std::size_t r = 0; r < locations.size(); ++r) {
+        const auto cell = [&](double v, double from) {
+            return static_cast<uint32_t>(std::clamp((v - from) / extent * 65535.0, 0.0, 65535.0));
+        };
+        key[r] = morton(cell(locations[r].x, x0), cell(locations[r].y, y0));
+        order[r] = r;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    return order;
+}
 
-#define ZIVIRARE_VARIANT(name, wake, wakeY, lid)                                        \
-    ZIVIRARE_CLONES void name(const SourceHourF& p, const float* dxs, const float* dys, \
-                              const float* in, float* acc, std::size_t n) {             \
-        addSourceBody<wake, wakeY, lid>(p, dxs, dys, in, acc, n);                       \
-    }
-ZIVIRARE_VARIANT(addPlain, false, false, false)
-ZIVIRARE_VARIANT(addLid, false, false, true)
-ZIVIRARE_VARIANT(addWake, true, false, false)
-ZIVIRARE_VARIANT(addWakeLid, true, false, true)
-ZIVIRARE_VARIANT(addLowWake, true, true, false)
-ZIVIRARE_VARIANT(addLowWakeLid, true, true, true)
-#undef ZIVIRARE_VARIANT
+// The receptors of a run laid out for the loop, and what is fixed per emission point.
+struct Prepared {
+    std::size_t receptors = 0, padded = 0;        // padded: a multiple of kWidth
+    std::size_t tiles = 0, tileSlots = 0;         // groups, and room for them in whole words
+    std::vector<std::size_t> order;               // position -> index into the locations
+    std::vector<float> dx, dy, inRange;           // [source * padded + position]
+    std::vector<float> tileX, tileY, tileRadius;  // [source * tileSlots + group]
+    std::vector<uint8_t> tileInRange;             // [source * tileSlots + group]
+    std::array<simd::Segments, kKlasseCount> segments{};
+    std::array<float, kKlasseCount> yC{}, yD{};
+    std::vector<WakeDistances> wake;  // [source * kKlasseCount + class]
+    std::vector<float> zShift;        // [(source * kKlasseCount + class) * slots + segment]
+    std::vector<float> yShift;        // [source * kKlasseCount + class]
+};
 
-void addSource(const SourceHourF& p, const float* dxs, const float* dys, const float* in,
-               float* acc, std::size_t n) {
-    if (p.qFactor == 0.0f) {
-        return;  // nothing of this emission point reaches the ground in this hour
+Prepared prepare(const KernelProblem& p) {
+    const auto& sources = *p.sources;
+    const auto& locations = *p.locations;
+    const std::size_t count = sources.size();
+    Prepared w;
+    w.receptors = locations.size();
+    w.padded = (w.receptors + kWidth - 1) / kWidth * kWidth;
+    w.tiles = w.padded / kWidth;
+    w.tileSlots = (w.tiles + kTilesPerWord - 1) / kTilesPerWord * kTilesPerWord + kTilesPerWord;
+    w.order = spatialOrder(locations);
+    w.dx.assign(count * w.padded, 0.0f);
+    w.dy.assign(count * w.padded, 0.0f);
+    w.inRange.assign(count * w.padded, 0.0f);
+    w.tileX.assign(count * w.tileSlots, 0.0f);
+    w.tileY.assign(count * w.tileSlots, 0.0f);
+    w.tileRadius.assign(count * w.tileSlots, 0.0f);
+    w.tileInRange.assign(count * w.tileSlots, 0);
+    for (std::size_t s = 0; s < count; ++s) {
+        for (std::size_t pos = 0; pos < w.receptors; ++pos) {
+            const Location& l = locations[w.order[pos]];
+            const double dx = l.x - sources[s].x, dy = l.y - sources[s].y;
+            w.dx[s * w.padded + pos] = static_cast<float>(dx);
+            w.dy[s * w.padded + pos] = static_cast<float>(dy);
+            w.inRange[s * w.padded + pos] =
+                dx * dx + dy * dy <= p.maxDistance * p.maxDistance ? 1.0f : 0.0f;
+        }
+        // Each group's middle and a radius that holds its lanes, with room for rounding.
+        for (std::size_t t = 0; t < w.tiles; ++t) {
+            const std::size_t first = t * kWidth, last = std::min(first + kWidth, w.receptors);
+            double mx = 0.0, my = 0.0;
+            bool reached = false;
+            for (std::size_t pos = first; pos < last; ++pos) {
+                mx += w.dx[s * w.padded + pos] / static_cast<double>(last - first);
+                my += w.dy[s * w.padded + pos] / static_cast<double>(last - first);
+                reached = reached || w.inRange[s * w.padded + pos] > 0.0f;
+            }
+            double radius = 0.0;
+            for (std::size_t pos = first; pos < last; ++pos) {
+                radius = std::max(radius, std::hypot(w.dx[s * w.padded + pos] - mx,
+                                                     w.dy[s * w.padded + pos] - my));
+            }
+            const std::size_t i = s * w.tileSlots + t;
+            w.tileX[i] = static_cast<float>(mx);
+            w.tileY[i] = static_cast<float>(my);
+            w.tileRadius[i] =
+                static_cast<float>(radius * (1.0 + 1e-4) + 1e-4 * std::hypot(mx, my) + 0.05);
+            w.tileInRange[i] = reached ? 1 : 0;
+        }
     }
-    if (p.wakeY) {
-        (p.lid ? addLowWakeLid : addLowWake)(p, dxs, dys, in, acc, n);
-    } else if (p.wake) {
-        (p.lid ? addWakeLid : addWake)(p, dxs, dys, in, acc, n);
-    } else {
-        (p.lid ? addLid : addPlain)(p, dxs, dys, in, acc, n);
+    for (int k = 0; k < kKlasseCount; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        w.segments[kk] = segmentsOf(static_cast<Klasse>(k));
+        // angle = 0.017453293 (c - d ln(x / 1000)) = yC - yD ln x
+        const auto coefficients = sigmaYCoefficients(static_cast<Klasse>(k));
+        w.yC[kk] =
+            static_cast<float>(0.017453293 * (coefficients.c + coefficients.d * std::log(1000.0)));
+        w.yD[kk] = static_cast<float>(0.017453293 * coefficients.d);
     }
+    w.wake.resize(count * kKlasseCount);
+    w.zShift.assign(count * kKlasseCount * simd::kSegmentSlots, 0.0f);
+    w.yShift.assign(count * kKlasseCount, 0.0f);
+    for (std::size_t s = 0; s < count; ++s) {
+        const double hb = sources[s].gebouwHoogte;
+        for (int k = 0; k < kKlasseCount; ++k) {
+            const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(k);
+            w.wake[i] = wakeDistances(static_cast<Klasse>(k), hb);
+            const int segments = sigmaZTable(static_cast<Klasse>(k)).count;
+            for (std::size_t g = 0; g < simd::kSegmentSlots; ++g) {
+                const auto from = std::min(g, static_cast<std::size_t>(segments) - 1);
+                w.zShift[i * simd::kSegmentSlots + g] =
+                    static_cast<float>(std::max(w.wake[i].xZ[from] - 10.0 * hb, 0.0));
+            }
+            w.yShift[i] = static_cast<float>(std::max(w.wake[i].xY - 10.0 * hb, 0.0));
+        }
+    }
+    return w;
+}
+
+// What an hour gives every emission point.
+struct HourF {
+    float msn, mcs, sn, cs;
+    double zi;  // the mixing height, bl::kNoLid without a lid
+    Klasse klasse;
+    bool lid;
+};
+
+// What an emission point has of an hour, computed once per run.
+struct SourceHour {
+    float qFactor;  // Q / (2 pi u_s); 0 when nothing reaches the ground
+    float he;       // effective height
+    float rise2;    // (rise / 3.5)^2
+    uint8_t wake, wakeY;
+};
+
+HourF hourOf(const HourState& st) {
+    const double theta = st.direction * std::numbers::pi / 180.0;
+    const double sn = std::sin(theta), cs = std::cos(theta);
+    HourF h{};
+    h.msn = static_cast<float>(-sn);
+    h.mcs = static_cast<float>(-cs);
+    h.sn = static_cast<float>(sn);
+    h.cs = static_cast<float>(cs);
+    h.klasse = st.klasse;
+    h.lid = st.klasse <= kD;
+    h.zi = h.lid ? st.mixingHeight : bl::kNoLid;
+    return h;
+}
+
+SourceHour sourceHourOf(const Prepared& w, const Source& src, std::size_t s, const HourState& st) {
+    const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(st.klasse);
+    const PlumeHour ph = plumeHour(stackOf(src), st.klasse, st.u10, st.temperature, &w.wake[i]);
+    const bool lid = st.klasse <= kD;
+    const bool reaches = !(lid && ph.effectiveHeight > st.mixingHeight);
+    SourceHour c{};
+    c.qFactor = reaches
+                    ? static_cast<float>(src.emissie / (2.0 * std::numbers::pi * ph.windAtStack))
+                    : 0.0f;
+    c.he = static_cast<float>(ph.effectiveHeight);
+    const double r = ph.rise / 3.5;
+    c.rise2 = static_cast<float>(r * r);
+    c.wake = ph.wake ? 1 : 0;
+    c.wakeY = ph.wakeY ? 1 : 0;
+    return c;
+}
+
+// Everything the loop needs of emission point s in an hour; cheap, no transcendental function.
+simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_t s, const HourF& h,
+                           const SourceHour& c) {
+    const double lb = (*p.sources)[s].gebouwHoogte;
+    const auto k = static_cast<std::size_t>(h.klasse);
+    const std::size_t i = s * kKlasseCount + k;
+    simd::PlumeParams f{};
+    f.msn = h.msn;
+    f.mcs = h.mcs;
+    f.sn = h.sn;
+    f.cs = h.cs;
+    f.xMin = static_cast<float>(std::max(p.minDistance, c.wake != 0 ? 3.0 * lb : 0.0));
+    f.yC = w.yC[k];
+    f.yD = w.yD[k];
+    f.yLinStart = c.wakeY != 0 ? static_cast<float>(3.0 * lb) : kFar;
+    f.yFarStart = c.wakeY != 0 ? static_cast<float>(10.0 * lb) : kFar;
+    f.yLin0 = static_cast<float>(0.35 * lb - 0.067 * 3.0 * lb);
+    f.yShift = w.yShift[i];
+    f.zLinStart = c.wake != 0 ? static_cast<float>(3.0 * lb) : kFar;
+    f.zFarStart = c.wake != 0 ? static_cast<float>(10.0 * lb) : kFar;
+    f.zLin0 = static_cast<float>(0.7 * lb - 0.067 * 3.0 * lb);
+    f.zShift = &w.zShift[i * simd::kSegmentSlots];
+    f.seg = &w.segments[k];
+    f.rise2 = c.rise2;
+    const double he = c.he, zi = h.zi;
+    f.heTerm = static_cast<float>(-0.5 * he * he * kLog2e);
+    f.qFactor2 = 2.0f * c.qFactor;
+    // The first lid image relative to the direct plume is at most exp(-2 zi (zi - He) / sz^2);
+    // below 1e-8 (exponent 18.42) the images, and mixing through the layer, change nothing.
+    f.imagesFrom = static_cast<float>(2.0 * zi * (zi - he) / 18.42);
+    f.mixedAbove2 = static_cast<float>(1.6 * zi * 1.6 * zi);
+    f.mixedFactor = static_cast<float>(c.qFactor * std::sqrt(2.0 * std::numbers::pi) / zi);
+    f.qc = static_cast<float>(-2.0 * zi * zi * kLog2e);
+    f.rc = static_cast<float>(-2.0 * zi * he * kLog2e);
+    f.gc = static_cast<float>(-2.0 * zi * (zi - he) * kLog2e);
+    f.wake = c.wake != 0;
+    f.wakeY = c.wakeY != 0;
+    f.lid = h.lid;
+    return f;
 }
 
 // Sets flush-to-zero for the lifetime of the object, so that tiny reflection terms cost nothing.
@@ -328,136 +317,38 @@ private:
     unsigned m_saved = 0;
 };
 
-// The receptors of a run, laid out for the loop, and what is fixed per emission point.
-struct Prepared {
-    std::size_t receptors = 0, padded = 0;
-    // Receptors in the order of their bearing from the middle of the emission points, so that
-    // a group of kWidth lies mostly on one side and is skipped as a whole when it is upwind.
-    std::vector<std::size_t> order;      // position -> index into the locations
-    std::vector<float> dx, dy, inRange;  // [source * padded + position]
-    std::array<SegmentsF, kKlasseCount> segments{};
-    std::vector<WakeDistances> wake;  // [source * kKlasseCount + class]
-    std::vector<float> zShift;        // [(source * kKlasseCount + class) * kMaxSegments + segment]
-    std::vector<float> yShift;        // [source * kKlasseCount + class]
-};
-
-Prepared prepare(const KernelProblem& p) {
-    const auto& sources = *p.sources;
-    const auto& locations = *p.locations;
-    Prepared w;
-    w.receptors = locations.size();
-    w.padded = (w.receptors + kWidth - 1) / kWidth * kWidth;
-    w.dx.assign(sources.size() * w.padded, 0.0f);
-    w.dy.assign(sources.size() * w.padded, 0.0f);
-    w.inRange.assign(sources.size() * w.padded, 0.0f);
-    double cx = 0.0, cy = 0.0;
-    for (const auto& src : sources) {
-        cx += src.x / static_cast<double>(sources.size());
-        cy += src.y / static_cast<double>(sources.size());
-    }
-    std::vector<double> bearing(w.receptors);
-    w.order.resize(w.receptors);
-    for (std::size_t r = 0; r < w.receptors; ++r) {
-        bearing[r] = std::atan2(locations[r].y - cy, locations[r].x - cx);
-        w.order[r] = r;
-    }
-    std::stable_sort(w.order.begin(), w.order.end(),
-                     [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
-    for (std::size_t s = 0; s < sources.size(); ++s) {
-        for (std::size_t pos = 0; pos < w.receptors; ++pos) {
-            const Location& l = locations[w.order[pos]];
-            const double dx = l.x - sources[s].x, dy = l.y - sources[s].y;
-            w.dx[s * w.padded + pos] = static_cast<float>(dx);
-            w.dy[s * w.padded + pos] = static_cast<float>(dy);
-            w.inRange[s * w.padded + pos] =
-                dx * dx + dy * dy <= p.maxDistance * p.maxDistance ? 1.0f : 0.0f;
-        }
-    }
-    for (int k = 0; k < kKlasseCount; ++k) {
-        w.segments[static_cast<std::size_t>(k)] = segmentsOf(static_cast<Klasse>(k));
-    }
-    w.wake.resize(sources.size() * kKlasseCount);
-    w.zShift.assign(sources.size() * kKlasseCount * kMaxSegments, 0.0f);
-    w.yShift.assign(sources.size() * kKlasseCount, 0.0f);
-    for (std::size_t s = 0; s < sources.size(); ++s) {
-        const double hb = sources[s].gebouwHoogte;
-        for (int k = 0; k < kKlasseCount; ++k) {
-            const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(k);
-            w.wake[i] = wakeDistances(static_cast<Klasse>(k), hb);
-            const int count = sigmaZTable(static_cast<Klasse>(k)).count;
-            for (std::size_t g = 0; g < kMaxSegments; ++g) {
-                const auto from = std::min(g, static_cast<std::size_t>(count) - 1);
-                w.zShift[i * kMaxSegments + g] =
-                    static_cast<float>(std::max(w.wake[i].xZ[from] - 10.0 * hb, 0.0));
-            }
-            w.yShift[i] = static_cast<float>(std::max(w.wake[i].xY - 10.0 * hb, 0.0));
-        }
-    }
-    return w;
-}
-
-SourceHourF sourceHour(const Prepared& w, const KernelProblem& p, std::size_t s,
-                       const HourState& st, double sn, double cs) {
-    const Source& src = (*p.sources)[s];
-    const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(st.klasse);
-    const PlumeHour ph = plumeHour(stackOf(src), st.klasse, st.u10, st.temperature, &w.wake[i]);
-    const double lb = ph.buildingLength;
-    const bool lid = st.klasse <= kD;
-    SourceHourF f{};
-    f.sn = static_cast<float>(sn);
-    f.cs = static_cast<float>(cs);
-    f.xMin = static_cast<float>(std::max(p.minDistance, ph.wake ? 3.0 * lb : 0.0));
-    const auto coefficients = sigmaYCoefficients(st.klasse);
-    f.cY = static_cast<float>(coefficients.c);
-    f.dY = static_cast<float>(coefficients.d);
-    f.yLinStart = ph.wakeY ? static_cast<float>(3.0 * lb) : kFar;
-    f.yFarStart = ph.wakeY ? static_cast<float>(10.0 * lb) : kFar;
-    f.yLin0 = static_cast<float>(0.35 * lb - 0.067 * 3.0 * lb);
-    f.yShift = w.yShift[i];
-    f.zLinStart = ph.wake ? static_cast<float>(3.0 * lb) : kFar;
-    f.zFarStart = ph.wake ? static_cast<float>(10.0 * lb) : kFar;
-    f.zLin0 = static_cast<float>(0.7 * lb - 0.067 * 3.0 * lb);
-    f.zShift = &w.zShift[i * kMaxSegments];
-    f.seg = &w.segments[static_cast<std::size_t>(st.klasse)];
-    const double r = ph.rise / 3.5;
-    f.rise2 = static_cast<float>(r * r);
-    f.he = static_cast<float>(ph.effectiveHeight);
-    const double zi = lid ? st.mixingHeight : bl::kNoLid;
-    f.zi = static_cast<float>(zi);
-    const bool reaches = !(lid && ph.effectiveHeight > zi);
-    f.qFactor = reaches
-                    ? static_cast<float>(src.emissie / (2.0 * std::numbers::pi * ph.windAtStack))
-                    : 0.0f;
-    // The first lid image relative to the direct plume is at most exp(-2 zi (zi - He) / sz^2);
-    // below 1e-8 (exponent 18.42) the images, and mixing through the layer, change nothing.
-    f.imagesFrom =
-        reaches ? static_cast<float>(2.0 * zi * (zi - ph.effectiveHeight) / 18.42) : 0.0f;
-    f.mixedAbove = lid ? static_cast<float>(1.6 * zi) : kFar;
-    f.mixedFactor = static_cast<float>(std::sqrt(2.0 * std::numbers::pi) / zi);
-    f.segments = sigmaZTable(st.klasse).count;
-    f.wake = ph.wake;
-    f.wakeY = ph.wakeY;
-    f.lid = lid;
-    return f;
-}
-
 // Hours per chunk that a thread takes at a time.
 constexpr std::size_t kHourChunk = 256;
 // Memory for the hourly series of one block of receptors.
-constexpr std::size_t kBlockBytes = std::size_t{64} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{96} << 20;
 
 // Runs the receptor loop for blocks of receptors, all hours of all emission points.
 class Engine {
 public:
-    explicit Engine(const KernelProblem& p) : m_problem(p), m_w(prepare(p)) {}
+    Engine(const KernelProblem& p, int threads)
+        : m_problem(p), m_w(prepare(p)), m_functions(functionsFor(p.variant)) {
+        const auto& states = *p.states;
+        const std::size_t sources = p.sources->size();
+        m_hours.resize(states.size());
+        m_table.resize(states.size() * sources);
+        parallelFor(states.size(), threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t h = begin; h < end; ++h) {
+                m_hours[h] = hourOf(states[h]);
+                for (std::size_t s = 0; s < sources; ++s) {
+                    m_table[h * sources + s] = sourceHourOf(m_w, (*p.sources)[s], s, states[h]);
+                }
+            }
+        });
+    }
 
     [[nodiscard]] const Prepared& prepared() const { return m_w; }
 
     // Receptors per block: as many as fit in the memory of a block, a multiple of kWidth.
     [[nodiscard]] std::size_t blockSize() const {
-        const std::size_t hours = std::max<std::size_t>(m_problem.states->size(), 1);
-        const std::size_t fit = std::max(kBlockBytes / (hours * sizeof(float)) / kWidth, 1ul);
-        return std::min(fit * kWidth, std::max(m_w.padded, kWidth));
+        const std::size_t hours = std::max<std::size_t>(m_hours.size(), 1);
+        const std::size_t fit = std::max<std::size_t>(kBlockBytes / (hours * sizeof(float)), 1);
+        return std::min(std::max(fit / kWidth, std::size_t{1}) * kWidth,
+                        std::max(m_w.padded, kWidth));
     }
 
     // The hourly concentrations of the receptors at positions [first, first + count) into
@@ -466,25 +357,50 @@ public:
     template <typename Poll>
     bool block(std::size_t first, std::size_t count, int threads, float* out, const Poll& poll,
                std::atomic<std::size_t>& done) const {
-        const auto& states = *m_problem.states;
-        const std::size_t hours = states.size();
+        const std::size_t hours = m_hours.size();
         const std::size_t sources = m_problem.sources->size();
         const std::size_t lanes = (count + kWidth - 1) / kWidth * kWidth;
+        const std::size_t firstTile = first / kWidth, tiles = lanes / kWidth;
+        const std::size_t words = (tiles + kTilesPerWord - 1) / kTilesPerWord;
+        // Per emission point, the groups of the block that any receptor in range.
+        std::vector<uint16_t> reachable(sources * words, 0);
+        std::vector<simd::SourceReceptors> receptors(sources);
+        for (std::size_t s = 0; s < sources; ++s) {
+            for (std::size_t t = 0; t < tiles; ++t) {
+                if (m_w.tileInRange[s * m_w.tileSlots + firstTile + t] != 0) {
+                    reachable[s * words + t / kTilesPerWord] |=
+                        static_cast<uint16_t>(1u << (t % kTilesPerWord));
+                }
+            }
+            const std::size_t at = s * m_w.padded + first, tile = s * m_w.tileSlots + firstTile;
+            receptors[s] = {m_w.dx.data() + at,      m_w.dy.data() + at,
+                            m_w.inRange.data() + at, m_w.tileX.data() + tile,
+                            m_w.tileY.data() + tile, m_w.tileRadius.data() + tile};
+        }
+        // The test of the groups pays off only where there are many of them.
+        const bool skip = m_problem.skipEmpty && tiles >= kTilesPerWord;
         return parallelChunks(
             hours, kHourChunk, threads,
             [&](std::size_t begin, std::size_t end) {
                 const FlushDenormals flush;
                 std::vector<float> acc(lanes);
+                std::vector<uint16_t> visible(words);
                 for (std::size_t h = begin; h < end; ++h) {
-                    const HourState& st = states[h];
-                    const double theta = st.direction * std::numbers::pi / 180.0;
-                    const double sn = std::sin(theta), cs = std::cos(theta);
                     std::fill(acc.begin(), acc.end(), 0.0f);
                     for (std::size_t s = 0; s < sources; ++s) {
-                        const SourceHourF f = sourceHour(m_w, m_problem, s, st, sn, cs);
-                        const std::size_t at = s * m_w.padded + first;
-                        addSource(f, m_w.dx.data() + at, m_w.dy.data() + at,
-                                  m_w.inRange.data() + at, acc.data(), lanes);
+                        const SourceHour& c = m_table[h * sources + s];
+                        if (c.qFactor == 0.0f) {
+                            continue;  // nothing of this emission point reaches the ground
+                        }
+                        const simd::PlumeParams f = paramsOf(m_w, m_problem, s, m_hours[h], c);
+                        const int variant = simd::variantOf(f);
+                        std::copy_n(reachable.begin() + static_cast<std::ptrdiff_t>(s * words),
+                                    words, visible.begin());
+                        if (skip) {
+                            m_functions.visible[variant](f, receptors[s], words, visible.data());
+                        }
+                        m_functions.add[variant](f, receptors[s], visible.data(), words,
+                                                 acc.data());
                     }
                     for (std::size_t r = 0; r < count; ++r) {
                         out[r * hours + h] = acc[r];
@@ -498,6 +414,9 @@ public:
 private:
     const KernelProblem& m_problem;
     Prepared m_w;
+    const simd::Functions& m_functions;
+    std::vector<HourF> m_hours;
+    std::vector<SourceHour> m_table;  // [hour * sources + source]
 };
 
 // Tells the caller how far a run is, at most every 50 ms, from the calling thread.
@@ -526,6 +445,10 @@ private:
 
 }  // namespace
 
+const char* loopVariantName(LoopVariant variant) {
+    return functionsFor(variant).name;
+}
+
 std::vector<double> referenceHourlyConcentrations(const KernelProblem& p) {
     const auto& states = *p.states;
     const auto& sources = *p.sources;
@@ -550,7 +473,7 @@ std::vector<double> referenceHourlyConcentrations(const KernelProblem& p) {
 }
 
 std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
-    const Engine engine(p);
+    const Engine engine(p, threads);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
     std::vector<float> sorted(w.receptors * hours, 0.0f);
@@ -567,7 +490,7 @@ std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
 
 bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
                 std::vector<double>& loads) {
-    const Engine engine(p);
+    const Engine engine(p, threads);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
     loads.assign(w.receptors, 0.0);
@@ -588,9 +511,10 @@ bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
         const bool finished = parallelChunks(
             count, 16, threads,
             [&](std::size_t begin, std::size_t end) {
+                std::vector<float> scratch;
                 for (std::size_t r = begin; r < end; ++r) {
                     loads[w.order[first + r]] = percentileInPlace(
-                        std::span<float>(series.data() + r * hours, hours), kPercentile);
+                        std::span<float>(series.data() + r * hours, hours), kPercentile, scratch);
                 }
                 done.fetch_add((end - begin) * hours / 10, std::memory_order_relaxed);
             },

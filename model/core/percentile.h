@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace zivirare {
 
@@ -11,5 +12,11 @@ namespace zivirare {
 
 // The value of that rank in ascending order. Reorders `values`; 0 for an empty series.
 [[nodiscard]] float percentileInPlace(std::span<float> values, int percent);
+
+// The same, faster for series in which most values are 0 (the hours a receptor lies upwind):
+// the positive values are set apart in `scratch` and only they are ordered. The same value as
+// the function above.
+[[nodiscard]] float percentileInPlace(std::span<float> values, int percent,
+                                      std::vector<float>& scratch);
 
 }  // namespace zivirare

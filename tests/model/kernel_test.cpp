@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
+#include <numbers>
 
 #include "grid.h"
+#include "kernel_params.h"
 #include "meteo.h"
 #include "paths.h"
 #include "support.h"
@@ -74,10 +77,16 @@ Farm mixedFarm() {
     return f;
 }
 
-TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
-    const Farm f = mixedFarm();
-    const auto fast = hourlyConcentrations(f.problem(), 2);
-    const auto reference = referenceHourlyConcentrations(f.problem());
+// Every build of the loop this processor can run (the others fall back to the portable one).
+const LoopVariant kVariants[] = {LoopVariant::kPortable, LoopVariant::kAvx2, LoopVariant::kAvx512};
+
+// Hour by hour within 0.1 % of the double-precision formulas (or a millionth of the receptor's
+// highest hour, for the faint edges of a plume).
+void expectNearReference(const Farm& f, LoopVariant variant) {
+    KernelProblem problem = f.problem();
+    problem.variant = variant;
+    const auto fast = hourlyConcentrations(problem, 2);
+    const auto reference = referenceHourlyConcentrations(problem);
     ASSERT_EQ(fast.size(), reference.size());
     const std::size_t hours = f.states.size();
     for (std::size_t r = 0; r < f.locations.size(); ++r) {
@@ -88,9 +97,37 @@ TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
         for (std::size_t h = 0; h < hours; ++h) {
             const double ref = reference[r * hours + h], got = fast[r * hours + h];
             ASSERT_NEAR(got, ref, 1e-3 * ref + 1e-6 * peak + 1e-30)
-                << "receptor " << r << " hour " << h << " class " << f.states[h].klasse;
+                << loopVariantName(variant) << " receptor " << r << " (" << f.locations[r].x << ", "
+                << f.locations[r].y << ") hour " << h << " class " << f.states[h].klasse;
         }
     }
+}
+
+// Receptors in sixteen directions from the first emission point, from 20 m to 5 km.
+Farm polarFarm() {
+    Farm f = mixedFarm();
+    f.locations.clear();
+    for (int d = 0; d < 16; ++d) {
+        for (const double radius :
+             {20.0, 35.0, 60.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 3500.0, 4990.0}) {
+            Location l;
+            l.volgnummer = static_cast<int64_t>(f.locations.size()) + 1;
+            l.x = radius * std::sin(d * std::numbers::pi / 8.0 + 0.1);
+            l.y = radius * std::cos(d * std::numbers::pi / 8.0 + 0.1);
+            f.locations.push_back(l);
+        }
+    }
+    return f;
+}
+
+TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
+    for (const LoopVariant variant : kVariants) {
+        expectNearReference(mixedFarm(), variant);
+        expectNearReference(polarFarm(), variant);
+    }
+    const Farm f = mixedFarm();
+    const std::size_t hours = f.states.size();
+    const auto reference = referenceHourlyConcentrations(f.problem());
     // And so the loads, within 0.1 %.
     const auto loads = odourLoads(f.problem(), 2);
     for (std::size_t r = 0; r < f.locations.size(); ++r) {
@@ -106,14 +143,87 @@ TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
     }
 }
 
+// The approximations of the loop against the C library over the ranges the loop uses: exp2 of
+// the plume's exponents (exp of -87 to 0) and of sigma-z, ln of distances from 1 m to 100 km,
+// 1/sqrt of squared spreads, tan of the sigma-y angles (2.5 to 42 degrees: class F at 100 km to
+// class A at 1 m).
+TEST(Kernel, ApproximationsAgainstTheCLibrary) {
+    for (const auto& [name, math] :
+         {std::pair{"portable", simd::portableMath()}, std::pair{"AVX2", simd::avx2Math()},
+          std::pair{"AVX-512", simd::avx512Math()}}) {
+        double expError = 0.0, lnError = 0.0, rsqrtError = 0.0, tanError = 0.0;
+        for (int i = 0; i <= 200000; ++i) {
+            const double x = -87.0 + 87.0 * i / 200000.0;  // exp(x) as exp2(x log2 e)
+            const float t = static_cast<float>(x * std::numbers::log2e);
+            const double exact = std::exp(static_cast<double>(t) / std::numbers::log2e);
+            expError = std::max(expError, std::abs(math.exp2(t) - exact) / exact);
+            const float z = static_cast<float>(-20.0 + 33.0 * i / 200000.0);  // sigma-z
+            expError = std::max(
+                expError, std::abs(math.exp2(z) - std::exp2(double{z})) / std::exp2(double{z}));
+            const auto d = static_cast<float>(std::exp(std::log(1e5) * i / 200000.0));
+            lnError = std::max(lnError, std::abs(math.ln(d) - std::log(double{d})));
+            const auto s2 = static_cast<float>(std::exp(std::log(1e8) * i / 200000.0));
+            rsqrtError = std::max(rsqrtError, std::abs(math.rsqrt(s2) * std::sqrt(double{s2}) - 1));
+            const auto a = static_cast<float>(0.04 + 0.71 * i / 200000.0);
+            tanError = std::max(tanError, std::abs(math.tan(a) / std::tan(double{a}) - 1));
+        }
+        std::cout << name << ": relative error of exp " << expError << ", 1/sqrt " << rsqrtError
+                  << ", tan " << tanError << "; absolute error of ln " << lnError << "\n";
+        EXPECT_LT(expError, 3e-7) << name;
+        EXPECT_LT(lnError, 1e-6) << name;
+        EXPECT_LT(rsqrtError, 3e-7) << name;
+        EXPECT_LT(tanError, 3e-7) << name;
+        // Far off the plume the exponent underflows to exactly 0, never to a denormal.
+        EXPECT_EQ(math.exp2(-127.5f), 0.0f) << name;
+        EXPECT_EQ(math.exp2(-1000.0f), 0.0f) << name;
+        EXPECT_GT(math.exp2(-126.0f), 0.0f) << name;
+    }
+}
+
+// A grid of 41 x 41 nodes 50 m apart around the farm, over the first `hours` hours.
+Farm gridFarm(std::size_t hours) {
+    Farm f = mixedFarm();
+    f.states.resize(std::min(hours, f.states.size()));
+    f.locations = gridLocations(GridSpec{-1000.0, -1000.0, 50.0, 41, 41});
+    return f;
+}
+
 TEST(Kernel, SameBitsForAnyNumberOfThreads) {
-    const Farm f = mixedFarm();
-    const auto one = hourlyConcentrations(f.problem(), 1);
-    for (const int threads : {2, 3, 7}) {
-        const auto many = hourlyConcentrations(f.problem(), threads);
-        ASSERT_EQ(many.size(), one.size());
-        EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0)
-            << threads << " threads";
+    for (const Farm& f : {mixedFarm(), gridFarm(500)}) {
+        const auto one = hourlyConcentrations(f.problem(), 1);
+        const auto oneLoads = odourLoads(f.problem(), 1);
+        for (const int threads : {2, 3, 7}) {
+            const auto many = hourlyConcentrations(f.problem(), threads);
+            ASSERT_EQ(many.size(), one.size());
+            EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(float)), 0)
+                << threads << " threads";
+            EXPECT_EQ(odourLoads(f.problem(), threads), oneLoads) << threads << " threads";
+        }
+    }
+}
+
+// Skipping the groups an hour's plume does not reach changes no bit: neither the hourly values
+// nor the loads, on a grid with receptors on every side of the farm.
+TEST(Kernel, SkippingEmptyGroupsChangesNothing) {
+    for (const LoopVariant variant : kVariants) {
+        const Farm f = gridFarm(1000);
+        KernelProblem skipping = f.problem(), full = f.problem();
+        skipping.variant = full.variant = variant;
+        full.skipEmpty = false;
+        const auto a = hourlyConcentrations(skipping, 2), b = hourlyConcentrations(full, 2);
+        ASSERT_EQ(a.size(), b.size());
+        std::size_t differ = 0, zero = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            differ += std::memcmp(&a[i], &b[i], sizeof(float)) != 0 ? 1 : 0;
+            zero += a[i] == 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << loopVariantName(variant);
+        EXPECT_GT(zero, a.size() / 2);  // the skipping had most hours to skip
+        const auto loadsA = odourLoads(skipping, 2), loadsB = odourLoads(full, 2);
+        for (std::size_t r = 0; r < loadsA.size(); ++r) {
+            ASSERT_EQ(text::formatFixed(loadsA[r], 3), text::formatFixed(loadsB[r], 3)) << r;
+            ASSERT_EQ(loadsA[r], loadsB[r]) << r;
+        }
     }
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+// What the receptor loop needs of one emission point in one hour, and the receptor layout it
+// runs over. Plain data shared by the instruction-set variants of the loop (kernel_simd.h).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zivirare::simd {
+
+// Receptors per group: one group is evaluated at once, sixteen lanes of single precision.
+inline constexpr std::size_t kWidth = 16;
+// Groups per word of the visibility mask.
+inline constexpr std::size_t kTilesPerWord = 16;
+inline constexpr std::size_t kSegmentSlots = 10;
+
+// Sigma-z segments of a class: up to `upper` metres, sigma-z = exp2(a2 + b2 * ln(x metres)).
+// Slots beyond the class's last segment repeat it.
+struct Segments {
+    float upper[kSegmentSlots];
+    float a2[kSegmentSlots];
+    float b2[kSegmentSlots];
+    int count;
+};
+
+struct PlumeParams {
+    float msn, mcs;  // minus sin and cos of the wind direction: x = msn dx + mcs dy
+    float sn, cs;    // y = cs dx - sn dy
+    float xMin;      // smallest evaluated downwind distance (m), the cavity included
+    float yC, yD;    // sigma-y angle in radians: yC - yD ln(x metres)
+    float yLinStart, yFarStart, yLin0, yShift;  // sigma-y in the wake
+    float zLinStart, zFarStart, zLin0;          // sigma-z in the wake
+    const float* zShift;                        // per segment, beyond the near wake
+    const Segments* seg;
+    float rise2;        // (rise / 3.5)^2
+    float heTerm;       // -He^2 / 2 log2(e): times 1/sigma-z^2 the exponent of the direct plume
+    float qFactor2;     // 2 Q / (2 pi u_s): direct plume and its ground image
+    float imagesFrom;   // sigma-z^2 from which the images in the lid count
+    float mixedAbove2;  // sigma-z^2 above which the mixing layer is well mixed
+    float mixedFactor;  // Q / (2 pi u_s) sqrt(2 pi) / zi
+    float qc, rc, gc;   // exponents of the lid images, times 1/sigma-z^2 (log2 units)
+    bool wake, wakeY, lid;
+};
+
+// The variants of the loop, by which parts of the plume formulas an hour needs.
+inline constexpr int kVariants = 6;
+inline int variantOf(const PlumeParams& p) {
+    return (p.wakeY ? 4 : p.wake ? 2 : 0) + (p.lid ? 1 : 0);
+}
+
+// One emission point's receptors: offsets and whether within the largest distance, per lane;
+// per group the middle and a radius that holds all its lanes.
+struct SourceReceptors {
+    const float* dx;
+    const float* dy;
+    const float* inRange;  // 1 or 0
+    const float* tileX;
+    const float* tileY;
+    const float* tileRadius;
+};
+
+// Adds one emission point's concentrations to acc for the groups whose bit is set in `words`
+// (bit t of word w: group w * kTilesPerWord + t).
+using AddFunction = void (*)(const PlumeParams& p, const SourceReceptors& r, const uint16_t* words,
+                             std::size_t wordCount, float* acc);
+// Sets in words[w] the bits of the groups that may receive anything at all: a group whose every
+// lane would get a concentration that is exactly 0 in single precision (upwind, or so far
+// off the plume's axis, or below a plume that stays aloft, that the exponent underflows) is
+// left out. Skipping those changes no bit of the result.
+using VisibleFunction = void (*)(const PlumeParams& p, const SourceReceptors& r,
+                                 std::size_t wordCount, uint16_t* words);
+
+struct Functions {
+    AddFunction add[kVariants];
+    VisibleFunction visible[kVariants];
+    const char* name;
+};
+
+// The variants for processors with 512-bit vectors and with AVX2 and FMA (null when not built),
+// and the portable one.
+const Functions* avx512Functions();
+const Functions* avx2Functions();
+const Functions& portableFunctions();
+
+// Scalar views of the vector approximations, for the tests: exp2, ln, 1/sqrt, tan.
+struct MathProbe {
+    float (*exp2)(float);
+    float (*ln)(float);
+    float (*rsqrt)(float);
+    float (*tan)(float);
+};
+MathProbe avx512Math();
+MathProbe avx2Math();
+MathProbe portableMath();
+
+}  // namespace zivirare::simd

@@ -1,0 +1,414 @@
+// The receptor loop, written once with 16-lane vectors and compiled once per instruction set:
+// each translation unit that includes this file defines ZIVIRARE_SIMD_NS, the namespace its
+// copy lives in, so that copies built with different instruction sets never mix. No standard
+// library template is used here for the same reason.
+//
+// Single precision, structure of arrays, sixteen receptors at a time, no gathers; exp2, ln,
+// 1/sqrt and tan by polynomials and bit manipulation (no call into the C library, no division),
+// everything that depends on the hour and the emission point only comes in PlumeParams.
+
+#ifndef ZIVIRARE_SIMD_NS
+#error "define ZIVIRARE_SIMD_NS before including kernel_simd.h"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel_params.h"
+
+#if defined(__AVX512F__) || defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace zivirare::simd::ZIVIRARE_SIMD_NS {
+
+using Floats = float __attribute__((vector_size(64)));
+using Ints = int32_t __attribute__((vector_size(64)));
+
+#define ZIVIRARE_INLINE __attribute__((always_inline)) inline
+
+ZIVIRARE_INLINE Floats splat(float v) {
+    return Floats{} + v;
+}
+ZIVIRARE_INLINE Floats load(const float* p) {
+    Floats v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+ZIVIRARE_INLINE void store(float* p, Floats v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+#if defined(__AVX512F__)
+ZIVIRARE_INLINE Floats vmin(Floats a, Floats b) {
+    return reinterpret_cast<Floats>(
+        _mm512_maskz_min_ps(0xffff, reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b)));
+}
+ZIVIRARE_INLINE Floats vmax(Floats a, Floats b) {
+    return reinterpret_cast<Floats>(
+        _mm512_maskz_max_ps(0xffff, reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b)));
+}
+#else
+ZIVIRARE_INLINE Floats vmin(Floats a, Floats b) {
+    return a < b ? a : b;
+}
+ZIVIRARE_INLINE Floats vmax(Floats a, Floats b) {
+    return a > b ? a : b;
+}
+#endif
+ZIVIRARE_INLINE Floats vabs(Floats a) {
+    return reinterpret_cast<Floats>(reinterpret_cast<Ints>(a) & 0x7fffffff);
+}
+
+#if !defined(__AVX512F__) && defined(__AVX2__)
+// The two 256-bit halves of a vector.
+struct Halves {
+    __m256 lo, hi;
+};
+ZIVIRARE_INLINE Halves halves(Floats v) {
+    Halves h;
+    __builtin_memcpy(&h, &v, sizeof v);
+    return h;
+}
+ZIVIRARE_INLINE Floats joined(Halves h) {
+    Floats v;
+    __builtin_memcpy(&v, &h, sizeof v);
+    return v;
+}
+#endif
+
+// The lanes of a mask (true = -1) as bits.
+ZIVIRARE_INLINE uint32_t bitsOf(Ints mask) {
+#if defined(__AVX512F__)
+    return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask));
+#elif defined(__AVX2__)
+    const Halves h = halves(reinterpret_cast<Floats>(mask));
+    return static_cast<uint32_t>(_mm256_movemask_ps(h.lo)) |
+           static_cast<uint32_t>(_mm256_movemask_ps(h.hi)) << 8;
+#else
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < kWidth; ++i) {
+        bits |= static_cast<uint32_t>(mask[i] & 1) << i;
+    }
+    return bits;
+#endif
+}
+ZIVIRARE_INLINE bool none(Ints mask) {
+#if defined(__AVX512F__) || defined(__AVX2__)
+    return bitsOf(mask) == 0;
+#else
+    int32_t any = 0;
+    for (std::size_t i = 0; i < kWidth; ++i) {
+        any |= mask[i];
+    }
+    return any == 0;
+#endif
+}
+
+// 1/sqrt(a) and 1/a for positive normal a, to single precision: the processor's estimate (14 or
+// 12 bits) and one Newton step; without either instruction set a square root and a division.
+ZIVIRARE_INLINE Floats rsqrtF(Floats a) {
+#if defined(__AVX512F__)
+    const Floats y =
+        reinterpret_cast<Floats>(_mm512_maskz_rsqrt14_ps(0xffff, reinterpret_cast<__m512>(a)));
+    return y * (1.5f - (0.5f * a) * y * y);
+#elif defined(__AVX2__)
+    Halves h = halves(a);
+    h.lo = _mm256_rsqrt_ps(h.lo);
+    h.hi = _mm256_rsqrt_ps(h.hi);
+    const Floats y = joined(h);
+    return y * (1.5f - (0.5f * a) * y * y);
+#else
+    Floats r;
+    for (std::size_t i = 0; i < kWidth; ++i) {
+        r[i] = 1.0f / __builtin_sqrtf(a[i]);
+    }
+    return r;
+#endif
+}
+ZIVIRARE_INLINE Floats rcpF(Floats a) {
+#if defined(__AVX512F__)
+    const Floats y =
+        reinterpret_cast<Floats>(_mm512_maskz_rcp14_ps(0xffff, reinterpret_cast<__m512>(a)));
+    return y * (2.0f - a * y);
+#elif defined(__AVX2__)
+    Halves h = halves(a);
+    h.lo = _mm256_rcp_ps(h.lo);
+    h.hi = _mm256_rcp_ps(h.hi);
+    const Floats y = joined(h);
+    return y * (2.0f - a * y);
+#else
+    return 1.0f / a;
+#endif
+}
+
+// 2^t for t up to 127. Exactly 0 for t below -126.5 (also where the exact value would be a
+// denormal), so that a term far off the plume is 0 whatever else it is multiplied with. Round
+// to nearest by the 1.5 * 2^23 trick, then a minimax polynomial of degree 6 on [-0.5, 0.5].
+// kLow: t may lie below -127 (an exponent of the plume, never positive); otherwise t lies
+// within [-126, 127] (sigma-z).
+template <bool kLow = true>
+ZIVIRARE_INLINE Floats exp2F(Floats t) {
+    if constexpr (kLow) {
+        t = vmax(t, splat(-127.0f));
+    }
+    const Floats magic = splat(12582912.0f);
+    const Floats y = t + magic;
+    const Floats n = y - magic;
+    const Floats f = t - n;
+    const Ints ni = reinterpret_cast<Ints>(y) - reinterpret_cast<Ints>(magic);
+    Floats p = splat(1.535336188319500e-4f);
+    p = p * f + 1.339887440266574e-3f;
+    p = p * f + 9.618437357674640e-3f;
+    p = p * f + 5.550332471162809e-2f;
+    p = p * f + 2.402264791363012e-1f;
+    p = p * f + 6.931472028550421e-1f;
+    p = p * f + 1.0f;
+    return p * reinterpret_cast<Floats>((ni + 127) << 23);
+}
+
+// ln x for normal positive x, after Cephes: exponent and mantissa in [sqrt(1/2), sqrt(2)), a
+// polynomial of degree 9.
+ZIVIRARE_INLINE Floats lnF(Floats x) {
+    const Ints bits = reinterpret_cast<Ints>(x);
+    Ints e = ((bits >> 23) & 0xff) - 126;
+    Floats m = reinterpret_cast<Floats>((bits & 0x007fffff) | 0x3f000000);
+    const Ints small = m < 0.707106781186547524f;
+    e = small ? e - 1 : e;
+    m = small ? m + m - 1.0f : m - 1.0f;
+    const Floats z = m * m;
+    Floats y = splat(7.0376836292e-2f);
+    y = y * m - 1.1514610310e-1f;
+    y = y * m + 1.1676998740e-1f;
+    y = y * m - 1.2420140846e-1f;
+    y = y * m + 1.4249322787e-1f;
+    y = y * m - 1.6668057665e-1f;
+    y = y * m + 2.0000714765e-1f;
+    y = y * m - 2.4999993993e-1f;
+    y = y * m + 3.3333331174e-1f;
+    y = y * m * z;
+    const Floats fe = __builtin_convertvector(e, Floats);
+    y = y + -2.12194440e-4f * fe;
+    y = y - 0.5f * z;
+    return m + y + 0.693359375f * fe;
+}
+
+// tan a for the angles of the sigma-y formula (0 to 1.2 rad): series of sin and cos.
+ZIVIRARE_INLINE Floats tanF(Floats a) {
+    const Floats a2 = a * a;
+    Floats s = splat(1.0f / 362880);
+    s = s * a2 - 1.0f / 5040;
+    s = s * a2 + 1.0f / 120;
+    s = s * a2 - 1.0f / 6;
+    s = s * a2 + 1.0f;
+    Floats c = splat(-1.0f / 3628800);
+    c = c * a2 + 1.0f / 40320;
+    c = c * a2 - 1.0f / 720;
+    c = c * a2 + 1.0f / 24;
+    c = c * a2 - 0.5f;
+    c = c * a2 + 1.0f;
+    return a * s * rcpF(c);
+}
+
+constexpr float kLog2e = 1.44269504088896341f;
+
+// sigma-y^2 + (rise / 3.5)^2 at the evaluated distance xe (ln xe given).
+template <bool kWakeY>
+ZIVIRARE_INLINE Floats sigmaY2(const PlumeParams& p, Floats xe, Floats lnXe) {
+    Floats arg = xe, lnArg = lnXe;
+    if constexpr (kWakeY) {
+        arg = xe >= p.yFarStart ? xe + p.yShift : xe;
+        lnArg = lnF(arg);
+    }
+    Floats sy = 0.46511628f * arg * tanF(p.yC - p.yD * lnArg);
+    if constexpr (kWakeY) {
+        const Ints nearY = (xe >= p.yLinStart) & (xe < p.yFarStart);
+        sy = nearY ? vmax(p.yLin0 + 0.067f * xe, sy) : sy;
+    }
+    return sy * sy + p.rise2;
+}
+
+// sigma-z^2 + (rise / 3.5)^2 at xe: the first of the class's kSegments segments whose upper
+// bound the (virtual) distance does not pass; sigma-z at most 5000 m.
+template <bool kWake, int kSegments>
+ZIVIRARE_INLINE Floats sigmaZ2(const PlumeParams& p, Floats xe, Floats lnXe) {
+    const Segments& seg = *p.seg;
+    constexpr auto last = static_cast<std::size_t>(kSegments - 1);
+    Floats za = splat(seg.a2[last]), zb = splat(seg.b2[last]);
+    Floats sz;
+    if constexpr (kWake) {
+        const Ints farZ = xe >= p.zFarStart;
+        Floats zt = farZ ? xe + p.zShift[last] : xe;
+        for (std::size_t k = last; k-- > 0;) {
+            const Floats t = farZ ? xe + p.zShift[k] : xe;
+            const Ints inside = t <= seg.upper[k];
+            za = inside ? splat(seg.a2[k]) : za;
+            zb = inside ? splat(seg.b2[k]) : zb;
+            zt = inside ? t : zt;
+        }
+        sz = exp2F<false>(za + zb * lnF(zt));
+    } else {
+        for (std::size_t k = last; k-- > 0;) {
+            const Ints inside = xe <= seg.upper[k];
+            za = inside ? splat(seg.a2[k]) : za;
+            zb = inside ? splat(seg.b2[k]) : zb;
+        }
+        sz = exp2F<false>(za + zb * lnXe);
+    }
+    sz = vmin(sz, splat(5000.0f));
+    if constexpr (kWake) {
+        const Ints nearZ = (xe >= p.zLinStart) & (xe < p.zFarStart);
+        sz = nearZ ? vmax(p.zLin0 + 0.067f * xe, sz) : sz;
+    }
+    return sz * sz + p.rise2;
+}
+
+template <bool kWake, bool kWakeY, bool kLid, int kSegments>
+ZIVIRARE_INLINE void addGroup(const PlumeParams& p, const SourceReceptors& rec, std::size_t r,
+                              float* acc) {
+    const Floats dx = load(rec.dx + r), dy = load(rec.dy + r);
+    const Floats x = dx * p.msn + dy * p.mcs;
+    const Floats y = dx * p.cs - dy * p.sn;
+    const Ints active = (x >= 1.0f) & (load(rec.inRange + r) > 0.0f);
+    if (none(active)) {
+        return;  // all upwind or out of range: they would add exactly 0
+    }
+    const Floats xe = vmax(x, splat(p.xMin));
+    const Floats lnXe = lnF(xe);
+    const Floats sy2 = sigmaY2<kWakeY>(p, xe, lnXe);
+    const Floats sz2 = sigmaZ2<kWake, kSegments>(p, xe, lnXe);
+    const Floats rsy = rsqrtF(sy2), rsz = rsqrtF(sz2);
+    const Floats yr = y * rsy;
+    const Floats rz2 = rsz * rsz;
+    const Floats crossExponent = yr * yr * (-0.5f * kLog2e);
+    // The direct plume and its image in the ground, crosswind spread included.
+    const Floats base = exp2F(crossExponent + rz2 * p.heTerm);
+    const Floats scale = p.qFactor2 * rsy * rsz;
+    Floats value = scale * base;
+    if constexpr (kLid) {
+        // Ground and lid: nine images on each side, as ratios of one image to the next, each
+        // at most 1, so that nothing overflows.
+        const Ints images = (sz2 >= p.imagesFrom) & active;
+        if (!none(images)) {
+            const Floats q = exp2F(rz2 * p.qc);
+            const Floats rr = exp2F(rz2 * p.rc);
+            const Floats g = exp2F(rz2 * p.gc);
+            const Floats q2 = q * q;
+            const Floats u1 = rr * q;
+            const Floats u2 = u1 * q2;
+            const Floats u3 = u2 * q2;
+            const Floats u4 = u3 * q2;
+            const Floats d2 = g * q2;
+            const Floats d3 = d2 * q2;
+            const Floats d4 = d3 * q2;
+            const Floats up = u1 * (1.0f + u2 * (1.0f + u3 * (1.0f + u4)));
+            const Floats down = g * (1.0f + d2 * (1.0f + d3 * (1.0f + d4)));
+            Floats reflected = value * (1.0f + up + down);
+            const Ints mixed = (sz2 > p.mixedAbove2) & images;
+            if (!none(mixed)) {
+                const Floats well = p.mixedFactor * rsy * exp2F(crossExponent);
+                reflected = mixed ? well : reflected;
+            }
+            value = images ? reflected : value;
+        }
+    }
+    store(acc + r, load(acc + r) + (active ? value : Floats{}));
+}
+
+template <bool kWake, bool kWakeY, bool kLid, int kSegments>
+void addGroups(const PlumeParams& params, const SourceReceptors& receptors, const uint16_t* words,
+               std::size_t wordCount, float* acc) {
+    // Local copies: the stores into acc cannot change them, so what is fixed stays in registers.
+    PlumeParams p = params;
+    Segments seg = *params.seg;
+    float zShift[kSegmentSlots];
+    for (std::size_t k = 0; k < kSegmentSlots; ++k) {
+        zShift[k] = kWake ? params.zShift[k] : 0.0f;
+    }
+    p.seg = &seg;
+    p.zShift = zShift;
+    const SourceReceptors rec = receptors;
+    for (std::size_t w = 0; w < wordCount; ++w) {
+        uint32_t bits = words[w];
+        while (bits != 0) {
+            const auto t = static_cast<std::size_t>(__builtin_ctz(bits));
+            bits &= bits - 1;
+            addGroup<kWake, kWakeY, kLid, kSegments>(p, rec, (w * kTilesPerWord + t) * kWidth, acc);
+        }
+    }
+}
+
+// One copy of the loop per number of sigma-z segments of a class (A 8, B 3, C 1, D 6, E 9,
+// F 10), so that the choice of segment is unrolled.
+template <bool kWake, bool kWakeY, bool kLid>
+void addSource(const PlumeParams& p, const SourceReceptors& rec, const uint16_t* words,
+               std::size_t wordCount, float* acc) {
+    switch (p.seg->count) {
+        case 1:
+            return addGroups<kWake, kWakeY, kLid, 1>(p, rec, words, wordCount, acc);
+        case 3:
+            return addGroups<kWake, kWakeY, kLid, 3>(p, rec, words, wordCount, acc);
+        case 6:
+            return addGroups<kWake, kWakeY, kLid, 6>(p, rec, words, wordCount, acc);
+        case 8:
+            return addGroups<kWake, kWakeY, kLid, 8>(p, rec, words, wordCount, acc);
+        case 9:
+            return addGroups<kWake, kWakeY, kLid, 9>(p, rec, words, wordCount, acc);
+        default:
+            return addGroups<kWake, kWakeY, kLid, kSegmentSlots>(p, rec, words, wordCount, acc);
+    }
+}
+
+// The exponent of a lane is at most -(y^2 / 2 sigma-y^2 + [no lid] He^2 / 2 sigma-z^2) in
+// natural units; below -88.5 (2^-127.7) exp2F gives exactly 0 whatever the rounding. For a
+// group: its lanes lie within `radius` of its middle, so |y| >= |y middle| - radius and
+// x <= x middle + radius; sigma-y and sigma-z grow with x, taken at the group's far end with
+// margins for rounding and for the small steps between sigma-z segments.
+template <bool kWake, bool kWakeY, bool kLid>
+void visibleTiles(const PlumeParams& p, const SourceReceptors& rec, std::size_t wordCount,
+                  uint16_t* words) {
+    for (std::size_t w = 0; w < wordCount; ++w) {
+        const std::size_t t = w * kTilesPerWord;
+        const Floats cx = load(rec.tileX + t), cy = load(rec.tileY + t);
+        const Floats radius = load(rec.tileRadius + t);
+        const Floats xc = cx * p.msn + cy * p.mcs;
+        const Floats yc = cx * p.cs - cy * p.sn;
+        const Floats xFar = xc + radius;
+        const Floats xe = vmax(xFar, splat(p.xMin));
+        const Floats lnXe = lnF(xe);
+        const Floats sy2 = sigmaY2<kWakeY>(p, xe, lnXe) * 1.02f;
+        const Floats yNear = vmax(vabs(yc) - radius, Floats{});
+        Floats exponent = yNear * yNear * 0.5f * rcpF(sy2);
+        if constexpr (!kLid) {
+            const Floats sz2 = sigmaZ2<kWake, kSegmentSlots>(p, xe, lnXe) * 1.1f;
+            exponent = exponent + (p.heTerm * (-1.0f / kLog2e)) * rcpF(sz2);
+        }
+        const Ints visible = (xFar >= 1.0f) & (exponent < 88.5f);
+        words[w] = static_cast<uint16_t>(words[w] & bitsOf(visible));
+    }
+}
+
+inline const Functions kFunctions = {
+    {&addSource<false, false, false>, &addSource<false, false, true>,
+     &addSource<true, false, false>, &addSource<true, false, true>, &addSource<true, true, false>,
+     &addSource<true, true, true>},
+    {&visibleTiles<false, false, false>, &visibleTiles<false, false, true>,
+     &visibleTiles<true, false, false>, &visibleTiles<true, false, true>,
+     &visibleTiles<true, true, false>, &visibleTiles<true, true, true>},
+    ZIVIRARE_SIMD_NAME};
+
+inline float probeExp2(float t) {
+    return exp2F(splat(t))[0];
+}
+inline float probeLn(float x) {
+    return lnF(splat(x))[0];
+}
+inline float probeRsqrt(float x) {
+    return rsqrtF(splat(x))[0];
+}
+inline float probeTan(float a) {
+    return tanF(splat(a))[0];
+}
+
+#undef ZIVIRARE_INLINE
+
+}  // namespace zivirare::simd::ZIVIRARE_SIMD_NS
