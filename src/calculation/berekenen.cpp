@@ -5,9 +5,12 @@
 #include "shell/glo.h"
 
 #include <sqlite3.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace calculation {
 
@@ -128,7 +131,7 @@ void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& d
     }
 }
 
-void writeInputFiles(BerekenenState& state, const BerekenenServices& services) {
+InputFilesResult writeInputFiles(BerekenenState& state, const BerekenenServices& services) {
     ParamFileInput input;
     input.inputDir = services.paths.inputDir;
     input.bedNaam = state.bedNaam;
@@ -136,13 +139,82 @@ void writeInputFiles(BerekenenState& state, const BerekenenServices& services) {
     input.locRuwheid = state.locRuwheid;
     input.today = services.clock.now().date();
     input.meteo = state.meteo;
-    makeParamFile(input, state.gridq);
+    return makeParamFile(
+        input, state.gridq,
+        services.fileSystem != nullptr ? *services.fileSystem : platform::localFileSystem());
 }
+
+namespace {
+
+QString fullPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// Takes the working directories for this calculation; a message and the reason to stop when
+// they cannot be had.
+std::optional<StartResult> lockWorkDir(WorkDirLock& lock, BerekenenServices& services) {
+    const QString dir =
+        QDir::toNativeSeparators(QDir(services.paths.inputDir.trimmed()).absolutePath());
+    const auto waiting = [&] {
+        if (services.waitingForWorkDir) {
+            services.waitingForWorkDir();
+        }
+    };
+    switch (lock.acquire(services.workDirWaitMs, waiting)) {
+        case WorkDirLock::Outcome::Locked:
+            return std::nullopt;
+        case WorkDirLock::Outcome::Busy:
+            setBusy(services, false);
+            say(services, text::kWerkdirectoryBezet.arg(dir).arg(services.workDirWaitMs / 1000));
+            return StartResult::WorkDirBusy;
+        case WorkDirLock::Outcome::Failed:
+            break;
+    }
+    setBusy(services, false);
+    say(services, text::kWerkdirectoryNietVast.arg(dir, lock.errorText()));
+    return StartResult::InputFailed;
+}
+
+// The results of this run into the state, or nothing of them: the file must have been written
+// after the input files, give every location a finite load, and no line with a load that is not
+// one. Reads into a copy, so a refused file leaves the grid and the version line as they were.
+bool takeResults(BerekenenState& state, BerekenenServices& services, const QDateTime& inputsDone) {
+    const QString path = services.paths.resultsPath();
+    sortByVolgnummer(state.gridq);
+    const QFileInfo info(path);
+    if (info.exists() && inputsDone.isValid() && info.lastModified() < inputsDone) {
+        say(services, text::kResultatenNietVanDezeRun.arg(fullPath(path)));
+        return false;
+    }
+    Gridq gridq = state.gridq;
+    QString version = state.locVersienrregel;
+    const ResultsRead read = getCalResults(path, gridq, version, services.messages);
+    if (!read.opened) {
+        return false;
+    }
+    if (!read.unreadable.empty()) {
+        say(services, text::kBelastingOnleesbaar.arg(fullPath(path)).arg(read.unreadable.front()));
+        return false;
+    }
+    for (const GridqRow& row : gridq) {
+        if (row.isGgl() && std::find(read.loaded.begin(), read.loaded.end(), row.volgnummer) ==
+                               read.loaded.end()) {
+            say(services, text::kGeenBelasting.arg(fullPath(path)).arg(row.volgnummer));
+            return false;
+        }
+    }
+    state.gridq = std::move(gridq);
+    state.locVersienrregel = version;
+    return true;
+}
+
+}  // namespace
 
 StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
     setBusy(services, true);
     const int32_t start = clockReading(services.clock.now().time());
     StartResult result = StartResult::Calculated;
+    WorkDirLock lock(services.paths.inputDir);
 
     if (state.eigenRuwheid == 0) {
         state.locRuwheid = getRoughness(services.grid, services.messages, state.locMinxbron,
@@ -152,9 +224,18 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
         setBusy(services, false);
         say(services, text::kRuwheidNietTussen);
         result = StartResult::RoughnessRefused;
+    } else if (const auto refused = lockWorkDir(lock, services)) {
+        result = *refused;
+        state.saveEnabled = false;
+    } else if (const InputFilesResult written = writeInputFiles(state, services); !written.ok) {
+        sortByVolgnummer(state.gridq);
+        setBusy(services, false);
+        say(services, text::kInvoerNietGeschreven.arg(written.file, written.reason));
+        result = StartResult::InputFailed;
+        state.saveEnabled = false;
     } else {
-        writeInputFiles(state, services);
-
+        const QDateTime inputsDone =
+            QFileInfo(QDir(services.paths.inputDir.trimmed()).filePath(kParamFile)).lastModified();
         state.pingIn = kPingIn;
         state.pingReturn = 0;
         if (services.ping) {
@@ -164,15 +245,19 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
             result = StartResult::ModelMissing;
         }
         if (result == StartResult::Calculated) {
-            getCalResults(services.paths.resultsPath(), state.gridq, state.locVersienrregel,
-                          services.messages);
+            const bool taken = takeResults(state, services, inputsDone);
+            lock.release();
             state.ruwheidSynthetic = state.eigenRuwheid == 0 && recordedSynthetic(services.grid);
             if (services.drawBubble) {
                 services.drawBubble();
             }
             setBusy(services, false);
-            state.saveEnabled = true;
+            state.saveEnabled = taken;
+            if (!taken) {
+                result = StartResult::ResultsFailed;
+            }
         } else {
+            lock.release();
             setBusy(services, false);
             if (result == StartResult::ModelFailed) {
                 say(services, timeText(services.clock.now().time()) + text::kSimulatieNietGoed +

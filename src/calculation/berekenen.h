@@ -7,9 +7,12 @@
 
 #include "calculation/gridq.h"
 #include "calculation/meteo_choice.h"
+#include "calculation/param_files.h"
 #include "calculation/results_file.h"
 #include "calculation/roughness.h"
+#include "calculation/work_dir_lock.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/messages.h"
 #include "platform/model_library.h"
 
@@ -78,6 +81,13 @@ struct BerekenenServices {
     // Said instead of calling the model when `ping` is empty.
     QString modelMissingText =
         QStringLiteral("Het rekenmodel is niet geladen; de berekening kan niet worden uitgevoerd.");
+    // How long a calculation waits while another one uses the working directories, and what is
+    // done when the wait begins (the command line says so on stderr; the window keeps its busy
+    // cursor).
+    int workDirWaitMs = kWorkDirWaitMs;
+    std::function<void()> waitingForWorkDir;
+    // The file system the input files are written on; nullptr: the machine's.
+    platform::FileSystem* fileSystem = nullptr;
 };
 
 // The variables of the Calculation window, with their values when it opens.
@@ -89,7 +99,7 @@ struct BerekenenState {
     int32_t bedId = 0;
     QString bedNaam;
     QString bedMeteo;
-    int32_t bedAanmaakdatum = 0;  // with the identifier and name: which company this is
+    int32_t bedAanmaakdatum = 0;          // with the identifier and name: which company this is
     uint8_t eigenRuwheid = 0;             // EIGEN_RUWHEID: 1 while "Eigen Ruwheid" is checked
     double locRuwheid = kDefaultRuwheid;  // LOC:RUWHEID
     uint8_t locEqualscale = 1;            // LOC:EQUALSCALE
@@ -111,6 +121,9 @@ enum class StartResult {
     RoughnessRefused,  // the roughness lay outside 0.03 … 1; nothing was run
     ModelFailed,       // the model returned a negative code; saving is disabled
     ModelMissing,      // no model library is loaded; saving is disabled
+    WorkDirBusy,       // another calculation kept the working directories; nothing was run
+    InputFailed,       // an input file could not be written; the model was not called
+    ResultsFailed,     // the results file is missing, not of this run or incomplete; unused
 };
 
 // The grid is recorded as synthetic (the demonstration grid), not imported from real data.
@@ -130,13 +143,16 @@ void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& d
 
 // MAKEPARAMFILE for the state's company, roughness and weather: the three input files of the
 // model, written into the input directory. Leaves the grid with its locations first, as the
-// writer leaves it.
-void writeInputFiles(BerekenenState& state, const BerekenenServices& services);
+// writer leaves it. When a file cannot be written the result says which and why.
+[[nodiscard]] InputFilesResult writeInputFiles(BerekenenState& state,
+                                               const BerekenenServices& services);
 
 // The "&Start berekenen" handling, after the controls were copied into `state`: busy cursor and
-// clock; the roughness (derived unless own); the range check; the input files; the model; the
-// results and the chart; the run time. Every message goes through services.messages: the
-// roughness warnings while the cursor is busy, the others after it was restored.
+// clock; the roughness (derived unless own); the range check; the working directories locked
+// (waiting for another calculation); the input files, every one checked; the model; the results
+// of this run only, every location with a finite load, or none at all; the chart; the run time.
+// Every message goes through services.messages: the roughness warnings while the cursor is busy,
+// the others after it was restored.
 [[nodiscard]] StartResult startBerekenen(BerekenenState& state, BerekenenServices& services);
 
 }  // namespace calculation

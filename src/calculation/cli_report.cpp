@@ -43,6 +43,12 @@ QString resultWord(StartResult result) {
             return QStringLiteral("model mislukt");
         case StartResult::ModelMissing:
             return QStringLiteral("model niet geladen");
+        case StartResult::WorkDirBusy:
+            return QStringLiteral("werkdirectory bezet");
+        case StartResult::InputFailed:
+            return QStringLiteral("invoer niet geschreven");
+        case StartResult::ResultsFailed:
+            return QStringLiteral("resultaten onbruikbaar");
     }
     return {};
 }
@@ -252,6 +258,16 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
         json.insert(QStringLiteral("berId"), outcome.berId);
     }
     return json;
+}
+
+bool companyExists(store::Dictionary& dictionary, int32_t bedId) {
+    OpenFiles open(dictionary.bedrijvenRelations());
+    store::BedrijvenFile& bed = dictionary.bedrijven();
+    const store::BedrijvenRecord buffer = bed.record();
+    const bool found =
+        bed.fetch(store::Key::BED_By_Id, store::KeyValue(bedId)) == store::Status::Ok;
+    bed.record() = buffer;
+    return found;
 }
 
 std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary, int32_t bedId) {

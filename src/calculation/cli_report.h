@@ -83,6 +83,9 @@ struct SavedCalculation {
     bool hasGrid = false;  // a receptor grid was saved with it
 };
 
+// Whether a company with this identifier exists.
+[[nodiscard]] bool companyExists(store::Dictionary& dictionary, int32_t bedId);
+
 // The company's saved calculations in the order of BER:By_Fk.
 [[nodiscard]] std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary,
                                                               int32_t bedId);

@@ -49,11 +49,29 @@ std::optional<GridJob> prepareGrid(BerekenenState& state, BerekenenServices& ser
         *error = text::kRuwheidNietTussen;
         return std::nullopt;
     }
+    // The working directories stay this grid's until the job is done with (see GridJob::lock).
+    auto lock = std::make_shared<WorkDirLock>(services.paths.inputDir);
+    const QString dir = QDir::toNativeSeparators(services.paths.inputDir.trimmed());
+    switch (lock->acquire(services.workDirWaitMs, services.waitingForWorkDir)) {
+        case WorkDirLock::Outcome::Locked:
+            break;
+        case WorkDirLock::Outcome::Busy:
+            *error = text::kWerkdirectoryBezet.arg(dir).arg(services.workDirWaitMs / 1000);
+            return std::nullopt;
+        case WorkDirLock::Outcome::Failed:
+            *error = text::kWerkdirectoryNietVast.arg(dir, lock->errorText());
+            return std::nullopt;
+    }
     // The same input files as the calculation of the locations, weather choice included.
-    writeInputFiles(state, services);
+    const InputFilesResult written = writeInputFiles(state, services);
     sortByVolgnummer(state.gridq);
+    if (!written.ok) {
+        *error = text::kInvoerNietGeschreven.arg(written.file, written.reason);
+        return std::nullopt;
+    }
 
     GridJob job;
+    job.lock = std::move(lock);
     job.geometry = *plan.geometry;
     job.levels = levels;
     job.gridPath = QDir(services.paths.outputDir.trimmed()).filePath(kGridFile);

@@ -36,6 +36,8 @@ struct GridJob {
     GridGeometry geometry;
     std::vector<double> levels;  // ascending
     QString gridPath;            // where the model leaves its grid
+    // The working directories, held for the grid run until the last copy of the job is gone.
+    std::shared_ptr<WorkDirLock> lock;
 };
 
 // The grid's part of "&Start berekenen": the geometry for the rows of the loaded company (refused

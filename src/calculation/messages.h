@@ -23,6 +23,31 @@ inline const QString kSimulatieNietGoed = QStringLiteral(
 inline const QString kOpslaanMislukt =
     QStringLiteral("Opslaan berekening gebiedgegevens mislukt; error:");
 
+// The working directories: %1 the input directory, %2 seconds waited or the driver's text.
+inline const QString kWachtOpWerkdirectory = QStringLiteral(
+    "Een andere berekening gebruikt de werkdirectory %1; wacht tot die klaar is "
+    "(ten hoogste %2 seconden).");
+inline const QString kWerkdirectoryBezet = QStringLiteral(
+    "Een andere berekening gebruikt de werkdirectory %1 al %2 seconden; deze berekening is niet "
+    "uitgevoerd. Probeer het later opnieuw.");
+inline const QString kWerkdirectoryNietVast = QStringLiteral(
+    "De werkdirectory %1 kan niet voor deze berekening worden vastgelegd: %2. De berekening is "
+    "niet uitgevoerd.");
+// An input file that could not be removed or written: %1 its full path, %2 the driver's text.
+inline const QString kInvoerNietGeschreven = QStringLiteral(
+    "Het invoerbestand %1 kan niet worden geschreven: %2. Het rekenmodel is niet gestart; de "
+    "berekening is niet uitgevoerd.");
+// Results that are not used: %1 the results file's full path, %2 the row's number.
+inline const QString kResultatenNietVanDezeRun = QStringLiteral(
+    "Het resultatenbestand %1 is niet door deze berekening geschreven; de resultaten worden niet "
+    "gebruikt.");
+inline const QString kBelastingOnleesbaar = QStringLiteral(
+    "In het resultatenbestand %1 is de geurbelasting van punt %2 geen getal; de resultaten worden "
+    "niet gebruikt.");
+inline const QString kGeenBelasting = QStringLiteral(
+    "Het resultatenbestand %1 geeft geen geurbelasting voor punt %2; de resultaten worden niet "
+    "gebruikt.");
+
 // The company changed under a save: %1 its name, %2 its identifier.
 inline const QString kBedrijfVerdwenen = QStringLiteral(
     "Het bedrijf %1 (ID %2) bestaat niet meer of is inmiddels een ander bedrijf; de berekening is "

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace calculation {
 
@@ -38,15 +39,20 @@ std::string labelField(const QString& userId) {
     return label;
 }
 
-void writeFile(const QString& path, const std::vector<std::string>& lines) {
-    platform::TextLineWriter file;
-    if (!file.create(path)) {
-        return;
+bool writeFile(platform::FileSystem& fs, const QString& path, const std::vector<std::string>& lines,
+               InputFilesResult& result) {
+    platform::TextLineWriter file(fs);
+    bool ok = file.create(path);
+    for (size_t i = 0; ok && i < lines.size(); ++i) {
+        ok = file.writeLine(lines[i]);
     }
-    for (const auto& line : lines) {
-        file.writeLine(line);
+    ok = file.close() && ok;
+    if (!ok) {
+        result.ok = false;
+        result.file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        result.reason = file.errorText();
     }
-    file.close();
+    return ok;
 }
 
 }  // namespace
@@ -123,15 +129,31 @@ std::vector<std::string> gglLines(const Gridq& gridq) {
     return lines;
 }
 
-void makeParamFile(const ParamFileInput& input, Gridq& gridq) {
-    const QString dir = trimmedRight(input.inputDir);
-    writeFile(dir + kParamFile, paramLines(input));
-
+InputFilesResult makeParamFile(const ParamFileInput& input, Gridq& gridq,
+                               platform::FileSystem& fs) {
+    InputFilesResult result;
+    const QString paramPath = trimmedRight(input.inputDir) + kParamFile;
+    const QString bronnenPath = input.inputDir + kBronnenFile;
+    const QString gglPath = input.inputDir + kGglFile;
+    for (const QString& path : {paramPath, bronnenPath, gglPath}) {
+        int error = 0;
+        if (!fs.remove(path, error)) {
+            result.ok = false;
+            result.file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+            result.reason = platform::fileErrorText(error);
+            return result;
+        }
+    }
+    if (!writeFile(fs, paramPath, paramLines(input), result)) {
+        return result;
+    }
     sortByTypeThenId(gridq);
-    writeFile(input.inputDir + kBronnenFile, bronnenLines(input, gridq));
-
+    if (!writeFile(fs, bronnenPath, bronnenLines(input, gridq), result)) {
+        return result;
+    }
     sortByTypeDescThenId(gridq);
-    writeFile(input.inputDir + kGglFile, gglLines(gridq));
+    (void)writeFile(fs, gglPath, gglLines(gridq), result);
+    return result;
 }
 
 }  // namespace calculation

@@ -5,6 +5,7 @@
 
 #include "calculation/gridq.h"
 #include "calculation/meteo_choice.h"
+#include "platform/file_system.h"
 
 #include <QDate>
 #include <QString>
@@ -48,10 +49,22 @@ struct ParamFileInput {
                                                     const Gridq& gridq);
 [[nodiscard]] std::vector<std::string> gglLines(const Gridq& gridq);
 
-// Writes the three files into the input directory, replacing those of the previous run. Sorts
-// the grid twice: emission points first for "Bronnen.dat", then locations first for "GGL.dat",
-// which is the order the grid is left in (the results reader sorts it back). Reports nothing: a
-// file that cannot be written is skipped and the model's own result is the only sign.
-void makeParamFile(const ParamFileInput& input, Gridq& gridq);
+// The outcome of writing the input files: when one could not be removed or written, which one
+// and the driver's reason.
+struct InputFilesResult {
+    bool ok = true;
+    QString file;    // full path of the file
+    QString reason;  // "Disk Full", "Access Denied", ...
+};
+
+// Writes the three files into the input directory, replacing those of the previous run: all
+// three are removed first, then each is written and checked, so the model never finds the
+// files of an earlier run beside new ones. Stops at the first file that cannot be removed or
+// written completely (a file written in part is removed again). Sorts the grid twice: emission
+// points first for "Bronnen.dat", then locations first for "GGL.dat", which is the order the
+// grid is left in (the results reader sorts it back).
+[[nodiscard]] InputFilesResult makeParamFile(
+    const ParamFileInput& input, Gridq& gridq,
+    platform::FileSystem& fs = platform::localFileSystem());
 
 }  // namespace calculation

@@ -29,7 +29,16 @@ QString trimmedRight(QString text) {
 
 }  // namespace
 
-double readNumberField(std::string_view field) {
+namespace {
+
+struct NumberRead {
+    double value = 0;
+    bool digits = false;    // the field held a number
+    bool overflow = false;  // too large for a double
+};
+
+NumberRead parseNumberField(std::string_view field) {
+    NumberRead read;
     size_t i = 0;
     while (i < field.size() && field[i] == ' ') {
         ++i;
@@ -53,8 +62,9 @@ double readNumberField(std::string_view field) {
         }
     }
     if (!digits) {
-        return 0;
+        return read;
     }
+    read.digits = true;
     // An exponent counts only when at least one digit follows it.
     if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
         size_t j = i + 1;
@@ -75,8 +85,24 @@ double readNumberField(std::string_view field) {
         const size_t e = number.find_first_of("eE");
         const bool tiny = e != std::string::npos && number.find('-', e) != std::string::npos;
         value = tiny ? 0.0 : std::numeric_limits<double>::max();
+        read.overflow = !tiny;
     }
-    return negative ? -value : value;
+    read.value = negative ? -value : value;
+    return read;
+}
+
+}  // namespace
+
+double readNumberField(std::string_view field) {
+    return parseNumberField(field).value;
+}
+
+std::optional<double> readLoadField(std::string_view field) {
+    const NumberRead read = parseNumberField(field);
+    if (!read.digits || read.overflow || !std::isfinite(read.value)) {
+        return std::nullopt;
+    }
+    return read.value;
 }
 
 std::string_view lineField(std::string_view line, size_t first, size_t last) {
@@ -86,17 +112,19 @@ std::string_view lineField(std::string_view line, size_t first, size_t last) {
     return line.substr(first - 1, last - first + 1);
 }
 
-void readResults(platform::TextLineReader& reader, Gridq& gridq, QString& locVersienrregel) {
+ResultsRead readResults(platform::TextLineReader& reader, Gridq& gridq, QString& locVersienrregel) {
+    ResultsRead read;
+    read.opened = true;
     std::string line;
     if (!reader.readLine(line)) {
-        return;
+        return read;
     }
     if (!reader.readLine(line)) {
-        return;
+        return read;
     }
     locVersienrregel = trimmedRight(platform::cp1252::toUnicode(line)).left(kVersienrregelLength);
     if (!reader.readLine(line)) {
-        return;
+        return read;
     }
     while (reader.readLine(line)) {
         const double number = std::trunc(
@@ -108,24 +136,34 @@ void readResults(platform::TextLineReader& reader, Gridq& gridq, QString& locVer
         if (row == nullptr) {
             continue;
         }
-        setLoad(*row, readNumberField(lineField(line, kLoadFirstColumn, kLoadLastColumn)));
+        const std::optional<double> load =
+            readLoadField(lineField(line, kLoadFirstColumn, kLoadLastColumn));
+        if (!load) {
+            read.unreadable.push_back(row->volgnummer);
+            continue;
+        }
+        setLoad(*row, *load);
+        read.loaded.push_back(row->volgnummer);
     }
+    return read;
 }
 
-void getCalResults(const QString& path, Gridq& gridq, QString& locVersienrregel,
-                   platform::MessageSink& messages) {
+ResultsRead getCalResults(const QString& path, Gridq& gridq, QString& locVersienrregel,
+                          platform::MessageSink& messages) {
     // In numbered order every result line finds its row at once; the grid ends in that order
     // whatever happens below.
     sortByVolgnummer(gridq);
     platform::TextLineReader reader;
+    ResultsRead read;
     if (reader.open(path)) {
-        readResults(reader, gridq, locVersienrregel);
+        read = readResults(reader, gridq, locVersienrregel);
         reader.close();
     } else {
         const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         messages.show(platform::Message{
             QString(), trimmedRight(reader.errorText()) + kErrorForFile + fullPath});
     }
+    return read;
 }
 
 }  // namespace calculation

@@ -9,6 +9,7 @@
 #include "calculation/berekenen.h"
 #include "calculation/cli_report.h"
 #include "calculation/gis_export.h"
+#include "calculation/messages.h"
 #include "calculation/roughness.h"
 #include "calculation/roughness_grid.h"
 #include "calculation/roughness_import.h"
@@ -138,7 +139,15 @@ int exitCode(const calculation::CalcOutcome& outcome, const calculation::CalcReq
             if (outcome.grid && outcome.grid->status != calculation::GridStatus::Done) {
                 return outcome.grid->code < 0 ? kExitModelFailed : kExitFailed;
             }
-            return request.saveName && outcome.berId == 0 ? kExitFailed : kExitDone;
+            if (request.saveName && outcome.berId == 0) {
+                return kExitFailed;
+            }
+            return outcome.frozen.refused > 0 ? kExitIncomplete : kExitDone;
+        case calculation::StartResult::WorkDirBusy:
+            return kExitWorkDirBusy;
+        case calculation::StartResult::InputFailed:
+        case calculation::StartResult::ResultsFailed:
+            return kExitFilesFailed;
         case calculation::StartResult::RoughnessRefused:
             return kExitRoughnessRefused;
         case calculation::StartResult::ModelFailed:
@@ -150,6 +159,16 @@ int exitCode(const calculation::CalcOutcome& outcome, const calculation::CalcReq
 }
 
 std::optional<calculation::CalcOutcome> runRequest(Context& c, calculation::CalcRequest& request) {
+    int waitMs = calculation::kWorkDirWaitMs;
+    if (c.args.has(QStringLiteral("--wacht"))) {
+        bool ok = false;
+        const double seconds = c.args.value(QStringLiteral("--wacht")).toDouble(&ok);
+        if (!ok || !(seconds >= 0 && seconds <= 24 * 3600)) {
+            complain(c, QStringLiteral("--wacht verwacht een aantal seconden, 0 tot 86400."));
+            return std::nullopt;
+        }
+        waitMs = static_cast<int>(seconds * 1000);
+    }
     platform::ModelLibrary model;
     std::function<int32_t(int32_t*)> ping;
     if (model.load()) {
@@ -163,8 +182,19 @@ std::optional<calculation::CalcOutcome> runRequest(Context& c, calculation::Calc
     if (!model.isLoaded()) {
         services.modelMissingText = model.errorText();
     }
+    services.workDirWaitMs = waitMs;
+    services.waitingForWorkDir = [&services, waitMs] {
+        std::fprintf(stderr, "%s\n",
+                     calculation::text::kWachtOpWerkdirectory
+                         .arg(QDir::toNativeSeparators(services.paths.inputDir.trimmed()))
+                         .arg(waitMs / 1000)
+                         .toUtf8()
+                         .constData());
+        std::fflush(stderr);
+    };
     calculation::CalcOutcome outcome = calculation::runCalc(c.dictionary, services, request);
     if (!outcome.companyFound) {
+        complain(c, QStringLiteral("Er is geen bedrijf met ID %1.").arg(request.bedId));
         return std::nullopt;
     }
     return outcome;
@@ -279,6 +309,10 @@ int cmdDemoRoughness(Context& c) {
 int cmdSavedList(Context& c) {
     const auto id = idArgument(c, 0, "het ID van het bedrijf");
     if (!id) {
+        return kExitFailed;
+    }
+    if (!calculation::companyExists(c.dictionary, *id)) {
+        complain(c, QStringLiteral("Er is geen bedrijf met ID %1.").arg(*id));
         return kExitFailed;
     }
     c.out << calculation::savedListText(calculation::savedCalculations(c.dictionary, *id));

@@ -16,6 +16,9 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitModelFailed = 2;
 inline constexpr int kExitRoughnessRefused = 3;
+inline constexpr int kExitWorkDirBusy = 4;  // another calculation kept the working directories
+inline constexpr int kExitFilesFailed = 5;  // input files not written, results not usable
+inline constexpr int kExitIncomplete = 6;   // saved or copied without some of its rows
 
 struct Context {
     const Args& args;

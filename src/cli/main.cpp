@@ -32,7 +32,11 @@ const char* const kHelpEnd =
     "  0  klaar\n"
     "  1  iets anders ging mis (ook een onbekende optie of een argument te veel)\n"
     "  2  het rekenmodel gaf een negatieve code\n"
-    "  3  de ruwheid werd geweigerd\n";
+    "  3  de ruwheid werd geweigerd\n"
+    "  4  een andere berekening bleef de werkdirectories gebruiken (zie --wacht)\n"
+    "  5  een invoerbestand kon niet worden geschreven, of het resultatenbestand ontbrak,\n"
+    "     was niet van deze berekening of onvolledig\n"
+    "  6  bewaard (calc --save) zonder de punten die stderr noemt\n";
 
 // Every command with its arguments and options. A new command or option is one entry here.
 const std::vector<cli::CommandSpec>& commands() {
@@ -73,6 +77,9 @@ const std::vector<cli::CommandSpec>& commands() {
           {"stap", "M", "afstand tussen de roosterpunten, 10 ... 100 m (25)"},
           {"marge", "M", "rand rond bronnen en GGL's, 0 ... 5000 m (500)"},
           {"niveaus", "0.5,1,2,...", "contourniveaus in ouE/m3 (anders standaard en normen)"},
+          {"wacht", "SECONDEN",
+           "wacht ten hoogste zo lang op een andere berekening in dezelfde werkdirectories "
+           "(standaard 120)"},
           {"json", nullptr, "uitvoer als JSON"}}},
         {"grid",
          "ID",

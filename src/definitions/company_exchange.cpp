@@ -329,9 +329,14 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
     auto& ggl = dictionary.geurgevloc();
     store::Transaction transaction(dictionary, {&bed, &bro, &ggl}, 10000);
     if (transaction.status() != store::Status::Ok) {
+        // A file that may only be read is not in use by anyone: say which it is.
+        const bool readOnly = bed.readOnly() || bro.readOnly() || ggl.readOnly();
         messages.show(platform::Message{
             kTitle,
-            QStringLiteral("De bedrijfsgegevens zijn in gebruik; er is niets opgeslagen. (%1)")
+            (readOnly ? QStringLiteral("De bedrijfsgegevens kunnen alleen worden gelezen (geen "
+                                       "schrijfrechten); er is niets opgeslagen. (%1)")
+                      : QStringLiteral("De bedrijfsgegevens zijn in gebruik; er is niets "
+                                       "opgeslagen. (%1)"))
                 .arg(dictionary.lastErrorText()),
             platform::Icon::Warning, platform::Ok, platform::Ok, false});
         return std::nullopt;

@@ -2,12 +2,16 @@
 
 #include "calculation/param_files.h"
 #include "calculation/roughness_grid.h"
+#include "faulty_file_system.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -220,12 +224,14 @@ TEST_F(Berekenen, RunTimeWrapsAtMidnight) {
     EXPECT_EQ(calculation::timeText(QTime(23, 4, 5)), QStringLiteral("23:04:05"));
 }
 
-TEST_F(Berekenen, ZeroReturnWithoutResultsFileStillEnablesSaving) {
+// A model that says it succeeded but left no results gives no loads to save: a location saved
+// with load 0 would read as within its standard.
+TEST_F(Berekenen, ZeroReturnWithoutResultsFileIsAFailedRun) {
     loadCompany();
     setenv("VV_FAKE_MODEL_RESULTS",
            QFile::encodeName(dir.filePath(QStringLiteral("none"))).constData(), 1);
-    EXPECT_EQ(start(), StartResult::Calculated);
-    EXPECT_TRUE(state.saveEnabled);
+    EXPECT_EQ(start(), StartResult::ResultsFailed);
+    EXPECT_FALSE(state.saveEnabled);
     // Read while the cursor is still busy, like the roughness warnings.
     EXPECT_EQ(
         journal.events,
@@ -236,6 +242,168 @@ TEST_F(Berekenen, ZeroReturnWithoutResultsFileStillEnablesSaving) {
                     QDir(paths.outputDir).absoluteFilePath(QStringLiteral("RepGeurBelast.dat"))),
             QStringLiteral("<draw>"), QStringLiteral("<normal>")}));
     EXPECT_EQ(state.gridq[0].volgnummer, 1);
+}
+
+// Only a results file of this run, with a finite load for every location, is taken; anything
+// else leaves the grid as it was and saving off, and says why.
+TEST_F(Berekenen, ResultsNotOfThisRunOrIncompleteAreNotTaken) {
+    const QString results = dir.filePath(QStringLiteral("prepared.dat"));
+    const QString head = QStringLiteral("titel\r\nModel X\r\nkop\r\n");
+    auto line = [](int number, const char* load) {
+        return QString::number(number).rightJustified(14) + QString(55, QLatin1Char(' ')) +
+               QString::fromLatin1(load).rightJustified(14) + QStringLiteral("\r\n");
+    };
+    const QString where = QDir::toNativeSeparators(
+        QDir(paths.outputDir).absoluteFilePath(QStringLiteral("RepGeurBelast.dat")));
+    struct Case {
+        const char* name;
+        QString file;  // empty: the model writes nothing, an old file stays
+        QString message;
+    };
+    const Case cases[] = {
+        {"location_5_missing", head + line(3, "1.0") + line(4, "2.0"),
+         QStringLiteral("Het resultatenbestand %1 geeft geen geurbelasting voor punt 5; de "
+                        "resultaten worden niet gebruikt.")
+             .arg(where)},
+        {"load_nan", head + line(3, "1.0") + line(4, "nan") + line(5, "3.0"),
+         QStringLiteral("In het resultatenbestand %1 is de geurbelasting van punt 4 geen getal; "
+                        "de resultaten worden niet gebruikt.")
+             .arg(where)},
+        {"load_inf", head + line(3, "1.0") + line(4, "2.0") + line(5, "-inf"),
+         QStringLiteral("In het resultatenbestand %1 is de geurbelasting van punt 5 geen getal; "
+                        "de resultaten worden niet gebruikt.")
+             .arg(where)},
+        {"load_overflows", head + line(3, "1e999") + line(4, "2.0") + line(5, "3.0"),
+         QStringLiteral("In het resultatenbestand %1 is de geurbelasting van punt 3 geen getal; "
+                        "de resultaten worden niet gebruikt.")
+             .arg(where)},
+        {"load_blank", head + line(3, "") + line(4, "2.0") + line(5, "3.0"),
+         QStringLiteral("In het resultatenbestand %1 is de geurbelasting van punt 3 geen getal; "
+                        "de resultaten worden niet gebruikt.")
+             .arg(where)},
+        {"old_file_of_another_run", QString(),
+         QStringLiteral("Het resultatenbestand %1 is niet door deze berekening geschreven; de "
+                        "resultaten worden niet gebruikt.")
+             .arg(where)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCompany();
+        for (auto& row : state.gridq) {
+            if (row.isGgl()) {
+                calculation::setLoad(row, 7.0);  // the loads of an earlier run
+            }
+        }
+        state.saveEnabled = true;
+        state.locVersienrregel = QStringLiteral("Eerder");
+        if (c.file.isEmpty()) {
+            // A results file from before, and a model that claims success but writes nothing.
+            calctest::writeBytes(
+                paths.resultsPath(),
+                (head + line(3, "1.0") + line(4, "2.0") + line(5, "3.0")).toLatin1());
+            QFile old(paths.resultsPath());
+            ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                        QFileDevice::FileModificationTime));
+            old.close();
+            setenv("VV_FAKE_MODEL_RESULTS",
+                   QFile::encodeName(dir.filePath(QStringLiteral("none"))).constData(), 1);
+        } else {
+            calctest::writeBytes(results, c.file.toLatin1());
+            setenv("VV_FAKE_MODEL_RESULTS", QFile::encodeName(results).constData(), 1);
+        }
+        journal.events.clear();
+        EXPECT_EQ(start(), StartResult::ResultsFailed);
+        EXPECT_FALSE(state.saveEnabled);
+        EXPECT_EQ(journal.events,
+                  (QStringList{QStringLiteral("<busy>"), c.message, QStringLiteral("<draw>"),
+                               QStringLiteral("<normal>")}));
+        EXPECT_EQ(state.locVersienrregel, QStringLiteral("Eerder"));
+        for (size_t i = 0; i < state.gridq.size(); ++i) {
+            EXPECT_EQ(state.gridq[i].volgnummer, static_cast<int32_t>(i + 1));
+            EXPECT_EQ(state.gridq[i].value, state.gridq[i].isGgl() ? 7.0 : 0.0) << i;
+        }
+    }
+}
+
+// Input files that cannot be written stop the run before the model: it would compute the
+// loads of whatever company's files were there before. The failure is put at every write.
+TEST_F(Berekenen, InputFilesNotWrittenMeanNoModelRun) {
+    loadCompany();
+    test::FaultyFileSystem fs;
+    for (int64_t calls = 0;; ++calls) {
+        fs.failAfterCalls(calls);
+        calctest::ScriptedClock clock({at(14, 5, 7)});
+        calculation::BerekenenServices services{*grid, journal, clock, paths, model.ping()};
+        services.busy = &journal;
+        services.fileSystem = &fs;
+        journal.events.clear();
+        QFile::remove(log);
+        state.saveEnabled = true;
+        const StartResult result = calculation::startBerekenen(state, services);
+        if (!fs.failed()) {
+            EXPECT_EQ(result, StartResult::Calculated);
+            break;
+        }
+        SCOPED_TRACE(calls);
+        EXPECT_EQ(result, StartResult::InputFailed);
+        EXPECT_FALSE(state.saveEnabled);
+        EXPECT_TRUE(pingLog().isEmpty()) << "the model was called";
+        ASSERT_EQ(journal.events.size(), 3);
+        EXPECT_TRUE(journal.events[2].startsWith(QStringLiteral("Het invoerbestand ")));
+        EXPECT_TRUE(
+            journal.events[2].contains(QStringLiteral(": Disk Full. Het rekenmodel is "
+                                                      "niet gestart")));
+        EXPECT_EQ(state.gridq[0].volgnummer, 1);
+    }
+}
+
+// One calculation at a time in the working directories: a second one waits, and gives up after
+// its time with a message; a lock left by a process that no longer runs is taken over.
+TEST_F(Berekenen, AnotherCalculationKeepsTheWorkingDirectories) {
+    loadCompany();
+    calculation::WorkDirLock other(paths.inputDir);
+    ASSERT_EQ(other.acquire(0), calculation::WorkDirLock::Outcome::Locked);
+    calctest::ScriptedClock clock({at(14, 5, 7)});
+    calculation::BerekenenServices services{*grid, journal, clock, paths, model.ping()};
+    services.busy = &journal;
+    services.workDirWaitMs = 300;
+    int waited = 0;
+    services.waitingForWorkDir = [&] {
+        ++waited;
+        journal.events.push_back(QStringLiteral("<waiting>"));
+    };
+    state.saveEnabled = true;
+    EXPECT_EQ(calculation::startBerekenen(state, services), StartResult::WorkDirBusy);
+    EXPECT_EQ(waited, 1);
+    EXPECT_FALSE(state.saveEnabled);
+    EXPECT_TRUE(pingLog().isEmpty());
+    EXPECT_FALSE(QFile::exists(paths.inputDir + calculation::kParamFile));
+    EXPECT_EQ(journal.events,
+              (QStringList{
+                  QStringLiteral("<busy>"), QStringLiteral("<waiting>"), QStringLiteral("<normal>"),
+                  QStringLiteral("Een andere berekening gebruikt de werkdirectory %1 al "
+                                 "0 seconden; deze berekening is niet uitgevoerd. "
+                                 "Probeer het later opnieuw.")
+                      .arg(QDir::toNativeSeparators(QDir(paths.inputDir).absolutePath()))}));
+
+    // The other calculation ends (killed: its lock file stays, its process is gone).
+    other.release();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        calculation::WorkDirLock held(paths.inputDir);
+        ::_exit(held.acquire(0) == calculation::WorkDirLock::Outcome::Locked ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(paths.inputDir + calculation::WorkDirLock::kFileName));
+    journal.events.clear();
+    EXPECT_EQ(calculation::startBerekenen(state, services), StartResult::Calculated);
+    EXPECT_EQ(waited, 1);
+    EXPECT_TRUE(state.saveEnabled);
+    EXPECT_FALSE(QFile::exists(paths.inputDir + calculation::WorkDirLock::kFileName))
+        << "given back after the results were read";
 }
 
 TEST_F(Berekenen, WithoutAModelLibraryNothingRunsAndSavingIsOff) {

@@ -1,11 +1,15 @@
 #include "calculation/param_files.h"
 
+#include "faulty_file_system.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -20,7 +24,7 @@ void expectGolden(calculation::ParamFileInput input, Gridq gridq, const char* go
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     input.inputDir = dir.path() + QLatin1Char('/');
-    calculation::makeParamFile(input, gridq);
+    ASSERT_TRUE(calculation::makeParamFile(input, gridq).ok);
     for (const QString& file :
          {calculation::kParamFile, calculation::kBronnenFile, calculation::kGglFile}) {
         QByteArray expected = calctest::readBytes(
@@ -169,7 +173,7 @@ TEST(MakeParamFile, WeatherChoicePerStation) {
         input.today = QDate(2010, 5, 17);
         input.meteo = c.meteo;
         Gridq gridq;
-        calculation::makeParamFile(input, gridq);
+        ASSERT_TRUE(calculation::makeParamFile(input, gridq).ok);
         QByteArray expected = calctest::readBytes(calctest::dataPath(QLatin1String(c.golden)));
         ASSERT_FALSE(expected.isEmpty());
         expected.replace("@INPUTDIR@",
@@ -196,16 +200,73 @@ TEST(MakeParamFile, ReplacesOldFilesAndIsSilentWhenTheDirectoryIsMissing) {
     input.today = QDate(2010, 5, 17);
     calctest::writeBytes(input.inputDir + calculation::kGglFile, QByteArray(2000, 'x'));
     Gridq gridq;
-    calculation::makeParamFile(input, gridq);
+    ASSERT_TRUE(calculation::makeParamFile(input, gridq).ok);
     EXPECT_EQ(calctest::readBytes(input.inputDir + calculation::kGglFile),
               QByteArray(calculation::kGglHeader) + "\r\n");
 
     input.inputDir = dir.filePath(QStringLiteral("missing/"));
     Gridq rows =
         numbered({bron(1, QStringLiteral("a"), 1, 2), ggl(2, QStringLiteral("b"), 3, 4, 1)});
-    calculation::makeParamFile(input, rows);  // nothing written, nothing thrown
+    const calculation::InputFilesResult written = calculation::makeParamFile(input, rows);
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.file.endsWith(QStringLiteral("Param.dat"))) << written.file.toStdString();
+    EXPECT_EQ(written.reason, QStringLiteral("Path Not Found"));
     EXPECT_FALSE(QFile::exists(input.inputDir + calculation::kParamFile));
-    EXPECT_TRUE(rows.front().isGgl());
+}
+
+// The files of an earlier run are gone before anything is written, and a file that cannot be
+// written completely is not left behind: the failure is put at every call in turn, and each time
+// the result names the file and the reason while the files on disk are complete or absent.
+TEST(ParamFiles, AFailedWriteIsNamedAndLeavesNoStaleOrPartFile) {
+    QTemporaryDir dir;
+    calculation::ParamFileInput input;
+    input.inputDir = dir.path() + QLatin1Char('/');
+    input.bedNaam = QStringLiteral("Jansen");
+    input.bedMeteo = QStringLiteral("Eindhoven");
+    input.locRuwheid = 0.18;
+    input.today = QDate(2010, 5, 17);
+    Gridq company;
+    for (int i = 1; i <= 400; ++i) {
+        company.push_back(bron(i, QStringLiteral("EP%1").arg(i), 155000 + i, 463000));
+        company.push_back(ggl(1000 + i, QStringLiteral("W%1").arg(i), 156000 + i, 463000, 2.0));
+    }
+    company = numbered(company);
+    const QStringList names = {calculation::kParamFile, calculation::kBronnenFile,
+                               calculation::kGglFile};
+    std::map<QString, QByteArray> complete;
+    {
+        Gridq rows = company;
+        ASSERT_TRUE(calculation::makeParamFile(input, rows).ok);
+        for (const QString& name : names) {
+            complete[name] = calctest::readBytes(input.inputDir + name);
+        }
+    }
+    test::FaultyFileSystem fs;
+    for (int64_t calls = 0;; ++calls) {
+        for (const QString& name : names) {
+            calctest::writeBytes(input.inputDir + name, "van de vorige berekening");
+        }
+        fs.failAfterCalls(calls);
+        Gridq rows = company;
+        const calculation::InputFilesResult written = calculation::makeParamFile(input, rows, fs);
+        if (!fs.failed()) {
+            EXPECT_TRUE(written.ok);
+            EXPECT_GE(calls, 6) << "create and close of each file at least";
+            break;
+        }
+        SCOPED_TRACE(calls);
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.reason, QStringLiteral("Disk Full"));
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return written.file.endsWith(name);
+        })) << written.file.toStdString();
+        for (const QString& name : names) {
+            const QString path = input.inputDir + name;
+            if (QFile::exists(path)) {
+                EXPECT_EQ(calctest::readBytes(path), complete[name]) << name.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,8 +73,9 @@ const FileCase kFileCases[] = {
      kExceeded(3.0000001)},
     {"tabs_expand_before_columns_count", "tabs.dat", "Model 2.0", kExceeded(2.5), kExceeded(7.75)},
     {"ctrl_z_ends_the_file", "ctrlz.dat", "Model 2.0", kWithin(1.5), kUntouched},
+    // Row 5's line has no load: the row is left as it was, never given 0.
     {"blank_unknown_zero_twice_and_empty_load", "blank_unknown.dat", "Model 2.0", kExceeded(2.5),
-     kWithin(0)},
+     kUntouched},
     {"one_line_keeps_the_version", "one_line.dat", nullptr, kUntouched, kUntouched},
     {"two_lines_take_the_version_trimmed", "two_lines.dat", "Model 3.1", kUntouched, kUntouched},
     {"lone_lf_line_ends", "lf_only.dat", "Model LF", kUntouched, kExceeded(4.5)},
@@ -101,6 +104,30 @@ TEST_P(ResultsFile, ReadsLoadsColoursAndVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ResultsFile, testing::ValuesIn(kFileCases), calctest::CaseName());
+
+// What the reader gave, row by row: the loads it took and the lines whose load it refused.
+TEST(ResultsFile, ListsTheRowsLoadedAndTheLoadsRefused) {
+    Gridq gridq = company();
+    QString version;
+    platform::RecordingSink messages;
+    const calculation::ResultsRead read = calculation::getCalResults(
+        calctest::dataPath(QStringLiteral("results/blank_unknown.dat")), gridq, version, messages);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(read.loaded, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(read.unreadable, (std::vector<int32_t>{5}));
+
+    struct Case {
+        const char* field;
+        std::optional<double> load;
+    };
+    for (const Case& c :
+         {Case{"         1.250", 1.25}, Case{"             0", 0.0}, Case{"  -3", -3.0},
+          Case{"             ", std::nullopt}, Case{"           nan", std::nullopt},
+          Case{"           inf", std::nullopt}, Case{"        1e9999", std::nullopt},
+          Case{"         1e-999", 0.0}, Case{"  abc", std::nullopt}}) {
+        EXPECT_EQ(calculation::readLoadField(c.field), c.load) << c.field;
+    }
+}
 
 TEST(ResultsFile, LongLinesAreCutAndTheVersionTo128) {
     Outcome out;
