@@ -174,7 +174,10 @@ int main(int argc, char** argv) {
 
     cli::StderrSink sink(args->has(QStringLiteral("--yes")));
     shell::Glo glo;
-    shell::Shell shell(glo, sink);
+    // The command line changes no setting: it leaves the window program's settings file as it is.
+    shell::StartUpOptions options;
+    options.writeBookkeeping = false;
+    shell::Shell shell(glo, sink, options);
     platform::SystemClock clock;
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);

@@ -28,7 +28,7 @@ void shutDown(Shell& shell) {
         return;
     }
     shell.closed = true;
-    if (shell.settings) {
+    if (shell.settings && shell.options.writeBookkeeping) {
         // A settings file that cannot be written only loses its bookkeeping entry.
         (void)shell.settings->setValue(kBookkeepingSection, kBookkeepingKey, u"0");
     }

@@ -26,6 +26,9 @@ struct StartUpOptions {
     QString settingsPath;   // empty: platform::SettingsFile::defaultPath()
     QString homeDir;        // empty: the process's current directory (currentHomeDir())
     ChartProbe chartProbe;  // empty: nothing to check (a program without charts)
+    // False for a program that changes no setting (the command line): shutDown then leaves the
+    // settings file alone instead of writing its bookkeeping entry.
+    bool writeBookkeeping = true;
 };
 
 // The process-wide objects of the program entry. One per process, beside the Glo that main

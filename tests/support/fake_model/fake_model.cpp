@@ -8,6 +8,7 @@
 //                          a results file is made from its GGL.dat: one line per location, the
 //                          load being the standard times (number mod 3) times 0.75
 //   VV_FAKE_MODEL_LOG      a file that gets the line "ping N" appended, N the value passed in
+//   VV_FAKE_MODEL_SLEEP_MS a pause before the input files are read, as a longer run would take
 //                          (pingGrid appends "pingGrid N XLL YLL SPACING COLUMNS ROWS")
 //
 // pingGrid writes ../Output/RepGeurGrid.asc (or VV_FAKE_GRID_OUTPUT) with the load
@@ -100,6 +101,10 @@ extern "C" __attribute__((visibility("default"))) int32_t ping(int32_t* pingIn) 
         if (!log.empty()) {
             std::ofstream(log, std::ios::app)
                 << "ping " << (pingIn != nullptr ? *pingIn : -999) << "\n";
+        }
+        const long pause = std::strtol(env("VV_FAKE_MODEL_SLEEP_MS", "0").c_str(), nullptr, 10);
+        if (pause > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
         const int32_t code =
             static_cast<int32_t>(std::strtol(env("VV_FAKE_MODEL_CODE", "0").c_str(), nullptr, 10));
