@@ -11,6 +11,7 @@
 #include "kernel.h"
 #include "log.h"
 #include "meteo.h"
+#include "meteo_cache.h"
 #include "paths.h"
 #include "results.h"
 #include "text.h"
@@ -53,9 +54,9 @@ int32_t statusCode(ParseStatus s) {
 }
 
 // The weather file: the path of the parameter file, else the same name in the data folder.
-int32_t readMeteo(const Param& param, MeteoFile& file, RunLog& log) {
-    std::string bytes;
-    std::string used = param.meteoFile;
+// Its bytes, and in `used` the path they came from.
+int32_t readMeteoBytes(const Param& param, std::string& bytes, std::string& used, RunLog& log) {
+    used = param.meteoFile;
     auto status = text::readFile(used, bytes);
     if (status != text::ReadStatus::kOk) {
         const std::string data = dataDir();
@@ -77,16 +78,87 @@ int32_t readMeteo(const Param& param, MeteoFile& file, RunLog& log) {
                   " (ook niet in de datamap " + dataDir() + ")");
         return kNoMeteo;
     }
-    switch (parseMeteo(bytes, used, file, log)) {
+    return kOk;
+}
+
+// Parses the weather and computes the hourly states of the valid hours of the period.
+int32_t computeWeather(std::string_view bytes, const std::string& used, const Period& period,
+                       double z0, int threads, Weather& weather, RunLog& log) {
+    MeteoFile meteoFile;
+    switch (parseMeteo(bytes, used, meteoFile, log)) {
         case MeteoStatus::kOk:
-            log.info("Meteobestand: " + used);
-            return kOk;
+            break;
         case MeteoStatus::kNoHeader:
             return kNoMeteo;
         case MeteoStatus::kMalformed:
-            break;
+            return kMalformed;
     }
-    return kMalformed;
+    const MeteoSeries series = buildSeries(meteoFile, period);
+    meteoFile = MeteoFile{};
+    weather.station = series.station;
+    weather.synthetic = series.synthetic;
+    weather.validCount = series.validCount;
+    weather.calmCount = series.calmCount;
+    weather.variableCount = series.variableCount;
+    weather.invalidCount = series.invalidCount;
+    weather.duplicateCount = series.duplicateCount;
+    weather.missingCloudCount = series.missingCloudCount;
+    if (series.validCount * 100 < period.hourCount() * kMinValidPercent) {
+        return kOk;  // refused by the caller; the hours are not needed
+    }
+    const auto allStates = hourStates(series, z0, threads);
+    weather.states.reserve(static_cast<std::size_t>(series.validCount));
+    for (const auto& s : allStates) {
+        if (s.valid) {
+            weather.states.push_back(s);
+        }
+    }
+    return kOk;
+}
+
+// The weather of a run: from the cache in `cacheDir` when it matches, else computed (and the
+// cache written anew).
+int32_t readWeather(const Param& param, const Period& period, const std::string& cacheDir,
+                    int threads, Weather& weather, RunLog& log) {
+    std::string bytes, used;
+    if (const int32_t rc = readMeteoBytes(param, bytes, used, log); rc != kOk) {
+        return rc;
+    }
+    WeatherKey key;
+    key.size = bytes.size();
+    std::error_code ec;
+    key.modified = fs::last_write_time(used, ec).time_since_epoch().count();
+    key.hash = contentHash(bytes);
+    key.period = period;
+    key.z0 = param.z0;
+    const bool caching = meteoCacheEnabled() && !cacheDir.empty();
+    const std::string cachePath = join(cacheDir, kMeteoCacheFile);
+    if (caching) {
+        std::string cached, why;
+        if (text::readFile(cachePath, cached) == text::ReadStatus::kOk) {
+            if (fromCache(cached, key, weather, why)) {
+                log.info("Meteobestand: " + used);
+                log.info("Meteo uit de cache " + cachePath);
+                return kOk;
+            }
+            log.info("Meteocache niet gebruikt (" + why + "), opnieuw berekend");
+        }
+    }
+    if (const int32_t rc = computeWeather(bytes, used, period, param.z0, threads, weather, log);
+        rc != kOk) {
+        return rc;
+    }
+    log.info("Meteobestand: " + used);
+    const bool enough = weather.validCount * 100 >= period.hourCount() * kMinValidPercent;
+    if (caching && enough) {
+        if (writeFileAtomically(cacheDir, std::string(kMeteoCacheFile),
+                                std::string(kMeteoCacheTempFile), toCache(key, weather))) {
+            log.info("Meteocache geschreven: " + cachePath);
+        } else {
+            log.warning("meteocache " + cachePath + " kan niet worden geschreven");
+        }
+    }
+    return kOk;
 }
 
 // What a run needs besides its receptors: the parameters, the emission points, the valid hours
@@ -102,7 +174,8 @@ struct RunData {
 
 // Reads "Param.dat", "Bronnen.dat" (and "GGL.dat" when `withLocations`) and the weather, and
 // computes the hourly states.
-int32_t readRun(const std::string& inputDir, bool withLocations, RunData& data, RunLog& log) {
+int32_t readRun(const std::string& inputDir, const std::string& cacheDir, bool withLocations,
+                RunData& data, RunLog& log) {
     std::string paramBytes, bronnenBytes, gglBytes;
     std::vector<std::pair<std::string_view, std::string*>> files = {{kParamFile, &paramBytes},
                                                                     {kBronnenFile, &bronnenBytes}};
@@ -137,46 +210,38 @@ int32_t readRun(const std::string& inputDir, bool withLocations, RunData& data, 
         log.info("Emissiepunten: " + std::to_string(data.sources.size()));
     }
 
-    MeteoFile meteoFile;
-    if (const int32_t rc = readMeteo(param, meteoFile, log); rc != kOk) {
-        return rc;
-    }
     const Period period{param.firstYear, param.firstMonth, param.firstDay, param.firstHour,
                         param.lastYear,  param.lastMonth,  param.lastDay,  param.lastHour};
-    const MeteoSeries series = buildSeries(meteoFile, period);
-    meteoFile = MeteoFile{};
+    data.threads = threadCount();
+    Weather weather;
+    if (const int32_t rc = readWeather(param, period, cacheDir, data.threads, weather, log);
+        rc != kOk) {
+        return rc;
+    }
     const int64_t total = period.hourCount();
     log.info("Uren in de periode: " + std::to_string(total) + ", geldig " +
-             std::to_string(series.validCount) + ", waarvan windstil " +
-             std::to_string(series.calmCount) + " en variabel " +
-             std::to_string(series.variableCount) + ", ontbrekend of onvolledig " +
-             std::to_string(series.invalidCount));
-    if (series.duplicateCount > 0) {
-        log.warning(std::to_string(series.duplicateCount) +
+             std::to_string(weather.validCount) + ", waarvan windstil " +
+             std::to_string(weather.calmCount) + " en variabel " +
+             std::to_string(weather.variableCount) + ", ontbrekend of onvolledig " +
+             std::to_string(weather.invalidCount));
+    if (weather.duplicateCount > 0) {
+        log.warning(std::to_string(weather.duplicateCount) +
                     " uren staan meer dan eens in het meteobestand; de laatste telt");
     }
-    if (series.validCount * 100 < total * kMinValidPercent) {
+    if (weather.validCount * 100 < total * kMinValidPercent) {
         log.error("minder dan 75 % van de uren van de periode is geldig");
         return kTooFewHours;
     }
-
-    data.threads = threadCount();
-    const auto allStates = hourStates(series, param.z0, data.threads);
-    data.states.reserve(static_cast<std::size_t>(series.validCount));
-    for (const auto& s : allStates) {
-        if (s.valid) {
-            data.states.push_back(s);
-        }
-    }
+    data.states = std::move(weather.states);
     ResultsHeader& header = data.header;
-    header.station = stationName(series.station);
+    header.station = stationName(weather.station);
     header.firstYear = param.firstYear;
     header.lastYear = param.lastYear;
-    header.synthetic = series.synthetic;
-    header.validHours = series.validCount;
-    header.calmHours = series.calmCount;
-    header.invalidHours = series.invalidCount;
-    if (series.synthetic) {
+    header.synthetic = weather.synthetic;
+    header.validHours = weather.validCount;
+    header.calmHours = weather.calmCount;
+    header.invalidHours = weather.invalidCount;
+    if (weather.synthetic) {
         log.warning("het meteobestand is synthetisch (gegenereerd), geen echte waarnemingen");
     }
     return kOk;
@@ -199,7 +264,7 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
         return kCannotWrite;
     }
     RunData data;
-    if (const int32_t rc = readRun(inputDir, true, data, log); rc != kOk) {
+    if (const int32_t rc = readRun(inputDir, outputDir, true, data, log); rc != kOk) {
         return rc;
     }
     const KernelProblem problem{&data.states, &data.sources, &data.locations,
@@ -229,7 +294,7 @@ int32_t gridSteps(const std::string& inputDir, const std::string& outputDir, con
         return kOutOfRange;
     }
     RunData data;
-    if (const int32_t rc = readRun(inputDir, false, data, log); rc != kOk) {
+    if (const int32_t rc = readRun(inputDir, outputDir, false, data, log); rc != kOk) {
         return rc;
     }
     const std::vector<Location> nodes = gridLocations(grid);
