@@ -1,6 +1,7 @@
 #include "presentation/bubble_chart.h"
 
 #include "platform/pictures.h"
+#include "presentation/contour_layer.h"
 
 #include <cmath>
 
@@ -44,9 +45,12 @@ uint32_t bubbleColour(const calculation::GridqRow& row) {
 }
 
 void drawBubble(ChartComponent& chart, const calculation::Gridq& gridq, const QString& bedNaam,
-                bool equalScale, bool showGrid) {
+                bool equalScale, bool showGrid, const calculation::ContourMap* contours) {
     chart.setRepaint(false);
     chart.applyTemplate();
+    if (contours != nullptr && !contours->empty()) {
+        drawContours(chart, *contours);
+    }
     chart.setAxisScaleVisible(kAxisY, true);
     chart.setAxisScaleVisible(kAxisX, true);
     chart.setFootnote(withoutTrailingBlanks(bedNaam));

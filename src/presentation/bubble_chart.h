@@ -5,6 +5,7 @@
 // routines work on the chart component only, so they run on a bare ChartModel in tests and on
 // the drawn ChartControl in the windows (presentation/ui/bubble_chart_host.h).
 
+#include "calculation/contours.h"
 #include "calculation/gridq.h"
 #include "platform/ui_chart/chart_component.h"
 
@@ -37,8 +38,11 @@ inline constexpr int kBubbleSize = 3;
 // automatic span is fixed and stretched upward from its own minimum to the span of the other,
 // taking over its divisions (on equal spans the X axis is the one fixed); the other axis stays
 // automatic. Grid lines follow `showGrid`. Ends with the chart shown. Linear in the rows.
+// With `contours` (and a map that is not empty) its lines are drawn under the bubbles and the
+// grid's extent is taken into the automatic scales.
 void drawBubble(platform::ui_chart::ChartComponent& chart, const calculation::Gridq& gridq,
-                const QString& bedNaam, bool equalScale, bool showGrid);
+                const QString& bedNaam, bool equalScale, bool showGrid,
+                const calculation::ContourMap* contours = nullptr);
 
 // The "Grid aan" check box clicked: the major grid lines of both axes follow `showGrid`; the data
 // are not redrawn.

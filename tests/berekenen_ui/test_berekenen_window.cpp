@@ -10,12 +10,18 @@
 #include "presentation/ui/bubble_chart_host.h"
 #include "window_fixture.h"
 
+#include "calculation/grid_store.h"
+#include "presentation/ui/contour_legend.h"
+#include "store/dictionary.h"
+
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +93,8 @@ private slots:
     void calculationShowsLoadsChartAndReport();
     void failedRunAfterASuccessfulOne();
     void savingAfterAnotherCompanyAndCancelling();
+    void contoursDrawnSavedAndExported();
+    void contoursCancelledWithinHalfASecond();
 };
 
 void TestBerekenenWindow::opensWithItsControlsAndTheBufferedCompany() {
@@ -422,6 +430,90 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     QCOMPARE(f.records(f.dict->berekeningen()), 1);
     QCOMPARE(w.window->presenter().reportInput().facts.naam, presentation::kNogNietBekend);
     QVERIFY(f.messages.messages.empty());
+}
+
+void TestBerekenenWindow::contoursDrawnSavedAndExported() {
+    Fixture f;
+    f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.3f);
+    const QString gridFile = f.paths().outputDir + QStringLiteral("RepGeurGrid.asc");
+    qputenv("VV_FAKE_GRID_OUTPUT", QFile::encodeName(gridFile));
+    qputenv("VV_FAKE_GRID_MS", "300");
+    Window w(f);
+    QPushButton* contouren = w.button("?CONTOURBUTTON");
+    QVERIFY(contouren != nullptr);
+    QVERIFY(!contouren->isEnabled());  // no company yet
+    w.choose(0);
+    QVERIFY(contouren->isEnabled());
+    QVERIFY(!w.button("?EXPORTBUTTON")->isEnabled());
+    w.start();
+    QTest::mouseClick(contouren, Qt::LeftButton);
+    // The window stays responsive while the grid runs, with its progress and "Annuleren".
+    auto* progress = w.get<QProgressBar>("?CONTOURPROGRESS");
+    QVERIFY(progress->isVisible());
+    QVERIFY(w.button("?CONTOURCANCEL")->isVisible());
+    QVERIFY(!w.button("?STARTCALCULATIONSBUTTON")->isEnabled());
+    QTRY_VERIFY(progress->value() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window->contoursRunning(), 10000);
+    QVERIFY2(f.messages.messages.empty(), qPrintable(f.messages.texts().join(u'|')));
+    QVERIFY(!progress->isVisible());
+    const calculation::ContourMap* map = w.window->presenter().contours();
+    QVERIFY(map != nullptr);
+    QVERIFY(!map->lines.empty());
+    // Drawn under the bubbles, with its legend.
+    auto* legend = w.window->chart().legend();
+    QVERIFY(legend != nullptr && legend->isVisible());
+    QVERIFY(legend->lines().join(u'|').contains(QStringLiteral("2 ouE/m3")));
+    QVERIFY(!w.window->chart().chart()->underlay().empty());
+    // Hidden and shown again with its check box.
+    QTest::mouseClick(w.get<QCheckBox>("?SHOWCONTOURS"), Qt::LeftButton);
+    QVERIFY(w.window->chart().chart()->underlay().empty());
+    QVERIFY(!legend->isVisible());
+    QTest::mouseClick(w.get<QCheckBox>("?SHOWCONTOURS"), Qt::LeftButton);
+    QVERIFY(!w.window->chart().chart()->underlay().empty());
+
+    // "Exporteren…" writes the chosen file.
+    const QString exported = f.parent.filePath(QStringLiteral("kaart.gpkg"));
+    w.window->setExportPathAsker([&] { return exported; });
+    QTest::mouseClick(w.button("?EXPORTBUTTON"), Qt::LeftButton);
+    QVERIFY(QFile::exists(exported));
+
+    // Saved with the calculation.
+    testing_ui::answerNameDialog(QStringLiteral("Met contouren"));
+    QTest::mouseClick(w.button("?SAVECALCBUTTON"), Qt::LeftButton);
+    QVERIFY(w.state().saveResult != 0);
+    f.dict->berekeningenRelations().open();
+    const auto saved = calculation::loadGrid(*f.dict, w.state().saveResult);
+    f.dict->berekeningenRelations().close();
+    QVERIFY(saved.has_value());
+    QVERIFY(*saved == *w.window->presenter().contourGrid());
+
+    // Another company: the map was the other one's.
+    w.choose(1);
+    QVERIFY(w.window->presenter().contours() == nullptr);
+    QVERIFY(!w.button("?EXPORTBUTTON")->isEnabled());
+    qunsetenv("VV_FAKE_GRID_MS");
+}
+
+void TestBerekenenWindow::contoursCancelledWithinHalfASecond() {
+    Fixture f;
+    f.import(testing_ui::kTwoCompanies);
+    const QString gridFile = f.paths().outputDir + QStringLiteral("RepGeurGrid.asc");
+    qputenv("VV_FAKE_GRID_OUTPUT", QFile::encodeName(gridFile));
+    qputenv("VV_FAKE_GRID_MS", "20000");
+    Window w(f);
+    w.choose(0);
+    QTest::mouseClick(w.button("?CONTOURBUTTON"), Qt::LeftButton);
+    QTRY_VERIFY(w.get<QProgressBar>("?CONTOURPROGRESS")->value() > 0);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(w.button("?CONTOURCANCEL"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window->contoursRunning(), 5000);
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!QFile::exists(gridFile));
+    QVERIFY(w.window->presenter().contours() == nullptr);
+    QVERIFY(w.button("?CONTOURBUTTON")->isEnabled());
+    qunsetenv("VV_FAKE_GRID_MS");
 }
 
 QTEST_MAIN(TestBerekenenWindow)

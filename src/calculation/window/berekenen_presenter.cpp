@@ -1,10 +1,14 @@
 #include "calculation/window/berekenen_presenter.h"
 
 #include "calculation/bedrijf.h"
+#include "calculation/gis_export.h"
+#include "calculation/grid_store.h"
 #include "calculation/saving.h"
 #include "platform/pictures.h"
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
+
+#include <QDir>
 
 namespace calculation {
 
@@ -126,6 +130,8 @@ void BerekenenPresenter::chooseCompany(int index) {
         return;
     }
     putInBuffer(m_context.dictionary, m_companies[static_cast<std::size_t>(index)]);
+    // A map belongs to the company it was computed for.
+    m_contours.reset();
     getBedrijf(m_state, m_context.dictionary, [this] { drawBubble(); });
     // The loads of the last run are gone with the rows they belonged to: saving waits for a run
     // of this company, and a report no longer names the calculation saved before.
@@ -218,13 +224,76 @@ int32_t BerekenenPresenter::save() {
         m_state.saveResult = 0;
         return 0;
     }
+    // The map is saved with the calculation, in the same transaction.
+    std::vector<SavePart> parts;
+    if (m_contours) {
+        const OdourGrid& grid = m_contours->grid;
+        store::Dictionary& dictionary = m_context.dictionary;
+        parts.push_back(SavePart{{&dictionary.bergrid()}, [&dictionary, &grid](int32_t berId) {
+                                     return saveGrid(dictionary, berId, grid);
+                                 }});
+    }
     const int32_t saved = berekeningenBewaren(m_state, m_context.dictionary, m_context.messages,
-                                              m_context.clock, *naam, m_busy.get());
+                                              m_context.clock, *naam, m_busy.get(), nullptr, parts);
     m_status = saved != 0
                    ? QStringLiteral("Bewaard als \"%1\" om %2.")
                          .arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
                    : QStringLiteral("Niet bewaard.");
     return saved;
+}
+
+std::optional<GridJob> BerekenenPresenter::prepareContours(const GridRequest& request) {
+    takeBuffer();
+    BerekenenServices services(*m_grid, m_context.messages, m_context.clock, m_context.paths,
+                               m_context.ping);
+    QString error;
+    auto job = prepareGrid(m_state, services, request, contourLevels(m_state.gridq), &error);
+    if (!job) {
+        m_context.messages.show(platform::Message{QString(), error});
+    }
+    return job;
+}
+
+void BerekenenPresenter::contoursFinished(GridOutcome outcome) {
+    switch (outcome.status) {
+        case GridStatus::Done:
+            m_status = QStringLiteral("Contouren berekend in %1 s.")
+                           .arg(platform::pictures::format(
+                                    outcome.modelSeconds + outcome.contourSeconds, u"@N8_`1")
+                                    .trimmed());
+            m_contours = std::move(outcome);
+            drawBubble();
+            break;
+        case GridStatus::Cancelled:
+            m_status = QStringLiteral("Contouren geannuleerd.");
+            break;
+        case GridStatus::Failed:
+            m_status = QStringLiteral("Contouren niet berekend.");
+            m_context.messages.show(platform::Message{QString(), outcome.error});
+            break;
+    }
+}
+
+const ContourMap* BerekenenPresenter::contours() const {
+    return m_contours ? &m_contours->contours : nullptr;
+}
+
+const OdourGrid* BerekenenPresenter::contourGrid() const {
+    return m_contours ? &m_contours->grid : nullptr;
+}
+
+bool BerekenenPresenter::exportContours(const QString& path) {
+    if (!m_contours) {
+        return false;
+    }
+    const ExportResult result =
+        exportMap(path, m_contours->grid, m_contours->contours, m_state.gridq);
+    if (!result.ok) {
+        m_context.messages.show(platform::Message{QString(), result.error});
+        return false;
+    }
+    m_status = QStringLiteral("Geëxporteerd naar %1.").arg(QDir::toNativeSeparators(path));
+    return true;
 }
 
 presentation::ReportInput BerekenenPresenter::reportInput() {

@@ -10,6 +10,7 @@
 // there for the windows that follow.
 
 #include "calculation/berekenen.h"
+#include "calculation/grid_calculation.h"
 #include "calculation/roughness_grid.h"
 #include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/core/columns.h"
@@ -134,6 +135,20 @@ public:
     // run, the roughness used; empty after a company was chosen.
     [[nodiscard]] const QString& statusText() const { return m_status; }
 
+    // ---- contour map -------------------------------------------------------------------
+    // "Contouren": the grid of the loaded company prepared with the roughness, weather and input
+    // files of a calculation (its input files written); nothing after the refusal's message.
+    [[nodiscard]] std::optional<GridJob> prepareContours(const GridRequest& request = {});
+    // The run of a prepared grid has ended: a map that was made is kept for the chart, the save
+    // and the export and drawn; a failure is told; a cancelled run leaves the earlier map.
+    void contoursFinished(GridOutcome outcome);
+    // The map of the loaded company, nullptr while there is none.
+    [[nodiscard]] const ContourMap* contours() const;
+    [[nodiscard]] const OdourGrid* contourGrid() const;
+    // "Exporteren…": the map, the emission points and the locations into `path` (its extension
+    // chooses the format); a message on failure. False when nothing was written.
+    bool exportContours(const QString& path);
+
     // ---- point list --------------------------------------------------------------------
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_state.gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
@@ -152,6 +167,7 @@ private:
     std::vector<CompanyEntry> m_companies;
     std::unique_ptr<RoughnessGrid> m_grid;
     std::unique_ptr<Busy> m_busy;
+    std::optional<GridOutcome> m_contours;  // the map of the loaded company
     bool m_opened = false;
     QString m_status;
 };

@@ -45,9 +45,11 @@
 // grid count from 1; operations on a row, column or axis that does not exist are ignored, as
 // the component ignores them.
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace platform::ui_chart {
 
@@ -56,6 +58,12 @@ inline constexpr int kAxisY = 1;
 
 enum class LabelLocation { None, Above };
 enum class LabelComponent { None, SeriesName };
+
+// A line drawn under the bubbles (a contour of the map), in the data's coordinates.
+struct MapLine {
+    uint32_t colour = 0;  // Windows colour value 0x00BBGGRR
+    std::vector<QPointF> points;
+};
 
 class ChartComponent {
 public:
@@ -94,6 +102,9 @@ public:
     virtual void refresh() = 0;
     // Writes the chart as drawn now as a Windows bitmap; false when nothing could be written.
     [[nodiscard]] virtual bool writePictureToFile(const QString& path) = 0;
+    // Lines drawn under the bubbles, and an area that the automatic scales take in besides the
+    // bubbles (empty: none). applyTemplate() removes both.
+    virtual void setUnderlay(std::vector<MapLine> lines, const QRectF& extent) = 0;
 };
 
 }  // namespace platform::ui_chart

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -197,7 +198,10 @@ void ChartControl::placeLabels() {
     double radius = 0;
     for (QAbstractSeries* s : series) {
         auto* scatter = qobject_cast<QScatterSeries*>(s);
-        if (scatter == nullptr || scatter->count() == 0) {
+        if (scatter == nullptr) {
+            continue;  // a line of the map under the bubbles: no label
+        }
+        if (scatter->count() == 0) {
             centres.emplace_back(-1e9, -1e9);
             continue;
         }
@@ -259,6 +263,19 @@ void ChartControl::rebuildSeries() {
         delete label;
     }
     m_labels.clear();
+    // The map's lines first, so that the bubbles are drawn over them.
+    for (const MapLine& line : underlay()) {
+        auto* series = new QLineSeries();
+        QPen pen(fromColourValue(line.colour));
+        pen.setWidthF(1.6);
+        series->setPen(pen);
+        for (const QPointF& p : line.points) {
+            series->append(p);
+        }
+        m_chart->addSeries(series);
+        series->attachAxis(m_axes[kAxisX]);
+        series->attachAxis(m_axes[kAxisY]);
+    }
     QFont labelFont = font();
     labelFont.setPointSize(9);
     labelFont.setBold(true);

@@ -62,6 +62,15 @@ void ChartModel::applyTemplate() {
     for (Axis& a : m_axes) {
         a = Axis{};
     }
+    m_underlay.clear();
+    m_underlayExtent = QRectF();
+    ++m_dataGeneration;
+    touch();
+}
+
+void ChartModel::setUnderlay(std::vector<MapLine> lines, const QRectF& extent) {
+    m_underlay = std::move(lines);
+    m_underlayExtent = extent;
     ++m_dataGeneration;
     touch();
 }
@@ -150,6 +159,12 @@ Scale ChartModel::automatic(int axis) const {
         const double v = axis == kAxisX ? b.x : b.y;
         low = low ? std::min(*low, v) : v;
         high = high ? std::max(*high, v) : v;
+    }
+    if (!m_underlayExtent.isEmpty()) {
+        const double a = axis == kAxisX ? m_underlayExtent.left() : m_underlayExtent.top();
+        const double b = axis == kAxisX ? m_underlayExtent.right() : m_underlayExtent.bottom();
+        low = low ? std::min(*low, a) : a;
+        high = high ? std::max(*high, b) : b;
     }
     return automaticScale(low, high);
 }

@@ -70,6 +70,9 @@ public:
     void refresh() override;
     // A bare model draws nothing and so writes no picture.
     [[nodiscard]] bool writePictureToFile(const QString& path) override;
+    void setUnderlay(std::vector<MapLine> lines, const QRectF& extent) override;
+    [[nodiscard]] const std::vector<MapLine>& underlay() const { return m_underlay; }
+    [[nodiscard]] const QRectF& underlayExtent() const { return m_underlayExtent; }
 
     // What is drawn.
     [[nodiscard]] bool repaintOn() const { return m_repaint; }
@@ -127,6 +130,8 @@ private:
     QString m_footnote;
     Axis m_axes[2];
     uint64_t m_dataGeneration = 0;
+    std::vector<MapLine> m_underlay;
+    QRectF m_underlayExtent;
 };
 
 }  // namespace platform::ui_chart

@@ -1,5 +1,7 @@
 #include "presentation/ui/bubble_chart_host.h"
 
+#include "presentation/ui/contour_legend.h"
+
 #include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui_chart/chart_control.h"
@@ -79,12 +81,20 @@ void BubbleChartHost::resizeWindow() {
             units.rect(layout.chart.x, layout.chart.y, layout.chart.width, layout.chart.height));
     }
     layoutChart(m_chart.get());
+    if (m_legend != nullptr) {
+        m_legend->place();
+    }
     m_resizing = false;
 }
 
-void BubbleChartHost::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam) {
+void BubbleChartHost::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
+                                 const calculation::ContourMap* contours) {
     if (m_chart) {
-        presentation::drawBubble(*m_chart, gridq, bedNaam, m_equalScale, m_showGrid);
+        presentation::drawBubble(*m_chart, gridq, bedNaam, m_equalScale, m_showGrid, contours);
+        if (m_legend == nullptr || m_legend->parentWidget() != m_chart.get()) {
+            m_legend = new ContourLegend(m_chart->chart(), m_chart.get());
+        }
+        m_legend->setMap(contours != nullptr ? *contours : calculation::ContourMap{});
     }
     if (m_showGridBox) {
         m_showGridBox->show();

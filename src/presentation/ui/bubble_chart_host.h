@@ -52,8 +52,12 @@ public:
     void createOcx();
     // RESIZEWINDOW: the window at least its minimum size, the chart right of the region.
     void resizeWindow();
-    // DRAWBUBBLE with the host's flags; shows the "Grid aan" box and the chart.
-    void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam);
+    // DRAWBUBBLE with the host's flags; shows the "Grid aan" box and the chart. With `contours`
+    // its lines lie under the bubbles and its legend over the chart's top right.
+    void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
+                    const calculation::ContourMap* contours = nullptr);
+    // The legend of the contours drawn last (nullptr before the chart exists).
+    [[nodiscard]] class ContourLegend* legend() const { return m_legend; }
     // The grid lines follow showGrid(), without redrawing the data.
     void gridToggle();
     // Marks the bubble of the point-list row numbered `volgnummer` (0: none) on the chart.
@@ -95,6 +99,7 @@ private:
     bool m_showGrid = false;
     bool m_equalScale = true;
     bool m_resizing = false;
+    class ContourLegend* m_legend = nullptr;
 };
 
 // The size of the chart's picture in a report, in pixels.

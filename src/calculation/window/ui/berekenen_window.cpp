@@ -8,12 +8,20 @@
 #include "presentation/ui/bubble_chart_host.h"
 #include "store/dictionary.h"
 
+#include "calculation/gis_export.h"
+#include "platform/model_library.h"
+#include "platform/ui/dialog_units.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace ui {
 
@@ -150,6 +158,7 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
         m_presenter->toWord();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buildContourRow();
 
     showState();
     m_company->setFocus(Qt::OtherFocusReason);
@@ -158,6 +167,122 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
 BerekenenWindow::~BerekenenWindow() {
     // The list asks the presenter for its rows: it goes first.
     m_list->setModel(nullptr);
+}
+
+void BerekenenWindow::buildContourRow() {
+    // The grid entry point of the model library the program runs with (the same search path).
+    platform::ModelLibrary model;
+    if (model.load() && model.pingGrid() != nullptr) {
+        m_pingGrid = model.pingGrid();
+    }
+    m_contourButton = form().button(u"?CONTOURBUTTON", u"&Contouren", {0, 0, 56, 14},
+                                    u"Bereken de geurcontouren rond het bedrijf");
+    m_showContours = form().check(u"?SHOWCONTOURS", u"Contouren tonen", {0, 0, 0, 0});
+    m_showContours->setChecked(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("?CONTOURPROGRESS"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_cancelContours = form().button(u"?CONTOURCANCEL", u"Annuleren", {0, 0, 50, 14});
+    m_cancelContours->hide();
+    m_exportButton = form().button(u"?EXPORTBUTTON", u"E&xporteren…", {0, 0, 60, 14},
+                                   u"Schrijf de contourkaart voor een GIS");
+    m_askExportPath = [this] {
+        QString filter;
+        QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Contourkaart exporteren"),
+            QDir(m_context.paths.outputDir).filePath(QStringLiteral("contouren.gpkg")),
+            calculation::exportFileFilter(), &filter);
+        return path;
+    };
+    connect(m_contourButton, &QPushButton::clicked, this, [this] { startContours(); });
+    connect(m_cancelContours, &QPushButton::clicked, this, [this] {
+        if (m_contourTask) {
+            m_contourTask->cancel();
+            m_cancelContours->setEnabled(false);
+        }
+    });
+    connect(m_showContours, &QCheckBox::clicked, this, [this] {
+        takeControls();
+        drawBubble(m_presenter->state().gridq, m_presenter->bufferNaam());
+    });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { exportContours(); });
+    placeContourRow();
+}
+
+void BerekenenWindow::placeContourRow() {
+    if (m_contourButton == nullptr) {
+        return;
+    }
+    // Below the chart, which leaves 20 units free under it, from the chart's left edge.
+    const ui::DialogUnits units(font());
+    const int y = units.unitsY(height()) - 17;
+    int x = presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width + 4;
+    auto put = [&](QWidget* w, int width, int h = 14) {
+        w->setGeometry(units.rect(x, y + (14 - h) / 2, width, h));
+        x += width + 4;
+    };
+    put(m_contourButton, 56);
+    put(m_showContours, 80, 10);
+    put(m_progress, 100, 10);
+    put(m_cancelContours, 50);
+    put(m_exportButton, 60);
+}
+
+void BerekenenWindow::resizeEvent(QResizeEvent* event) {
+    ProgramDialog::resizeEvent(event);
+    placeContourRow();
+}
+
+bool BerekenenWindow::contoursRunning() const {
+    return m_contourTask && m_contourTask->running();
+}
+
+void BerekenenWindow::startContours() {
+    if (contoursRunning()) {
+        return;
+    }
+    takeControls();
+    const auto job = m_presenter->prepareContours();
+    if (!job) {
+        showState();
+        return;
+    }
+    m_progress->setValue(0);
+    setContoursRunning(true);
+    m_contourTask = std::make_unique<calculation::GridTask>(
+        *job, m_pingGrid, this,
+        [this](double fraction) { m_progress->setValue(static_cast<int>(fraction * 1000)); },
+        [this](calculation::GridOutcome outcome) {
+            setContoursRunning(false);
+            m_presenter->contoursFinished(std::move(outcome));
+            showState();
+        });
+}
+
+void BerekenenWindow::setContoursRunning(bool running) {
+    // The window stays responsive; what would change the inputs of the run waits for its end.
+    m_progress->setVisible(running);
+    m_cancelContours->setVisible(running);
+    m_cancelContours->setEnabled(running);
+    m_contourButton->setEnabled(!running);
+    m_company->setEnabled(!running);
+    m_start->setEnabled(!running && m_presenter->state().startEnabled);
+    m_save->setEnabled(!running && m_presenter->state().saveEnabled);
+    m_exportButton->setEnabled(!running && m_presenter->contours() != nullptr);
+}
+
+void BerekenenWindow::exportContours() {
+    if (m_presenter->contours() == nullptr || !m_askExportPath) {
+        return;
+    }
+    const QString path = m_askExportPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    (void)m_presenter->exportContours(path);
+    showState();
 }
 
 void BerekenenWindow::takeControls() {
@@ -187,8 +312,14 @@ void BerekenenWindow::showState() {
     const calculation::BerekenenState& state = m_presenter->state();
     m_model->reload();
     fitColumns(m_list, 1);
-    m_start->setEnabled(state.startEnabled);
-    m_save->setEnabled(state.saveEnabled);
+    const bool running = contoursRunning();
+    m_start->setEnabled(state.startEnabled && !running);
+    m_save->setEnabled(state.saveEnabled && !running);
+    if (m_contourButton != nullptr) {
+        m_contourButton->setEnabled(!state.gridq.empty() && !running);
+        m_showContours->setEnabled(m_presenter->contours() != nullptr);
+        m_exportButton->setEnabled(m_presenter->contours() != nullptr && !running);
+    }
     m_eigenRuwheid->setChecked(state.eigenRuwheid != 0);
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
@@ -200,7 +331,8 @@ void BerekenenWindow::showState() {
 }
 
 void BerekenenWindow::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam) {
-    m_chart->drawBubble(gridq, bedNaam);
+    const bool show = m_presenter && m_showContours != nullptr && m_showContours->isChecked();
+    m_chart->drawBubble(gridq, bedNaam, show ? m_presenter->contours() : nullptr);
 }
 
 std::optional<QString> BerekenenWindow::askResultNaam() {

@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace presentation {
@@ -65,6 +66,13 @@ public:
     [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
     // The report written last, empty before the first.
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
+    // Replaces the file dialog of "Exporteren…" (tests): the path chosen, empty when cancelled.
+    void setExportPathAsker(std::function<QString()> ask) { m_askExportPath = std::move(ask); }
+    // Whether the contour map is being computed now.
+    [[nodiscard]] bool contoursRunning() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // BerekenenView
@@ -77,6 +85,13 @@ private:
     // The state onto the controls.
     void showState();
     void applyRuwheidMode();
+    // The row of the contour map below the chart: "Contouren", "Contouren tonen", the progress
+    // bar with "Annuleren", "Exporteren…".
+    void buildContourRow();
+    void placeContourRow();
+    void startContours();
+    void setContoursRunning(bool running);
+    void exportContours();
 
     calculation::BerekenenContext m_context;
     presentation::DocumentOpener& m_opener;
@@ -97,7 +112,16 @@ private:
     RecordListView* m_list = nullptr;
     presentation::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
+    QPushButton* m_contourButton = nullptr;
+    QCheckBox* m_showContours = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancelContours = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    calculation::PingGrid m_pingGrid;
+    std::function<QString()> m_askExportPath;
     std::unique_ptr<calculation::BerekenenPresenter> m_presenter;
+    // Declared after the presenter: destroyed (its run stopped) before it.
+    std::unique_ptr<calculation::GridTask> m_contourTask;
 };
 
 // Opens the Calculation window modally and returns when the user has closed it; a fatal error of
