@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineF>
+#include <QLineSeries>
 #include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,46 @@ TEST(ChartControl, StateAfterDrawBubble) {
     }
     EXPECT_EQ(chart.footnoteLabel()->text(), QStringLiteral("Maatschap <Jansen> & Zn"));
     EXPECT_TRUE(chart.isVisible());
+}
+
+// Contours lie under the bubbles: their lines come first, the scales take in the grid's extent,
+// and every label stays with its own bubble.
+TEST(ChartControl, ContoursUnderTheBubbles) {
+    ChartControl chart;
+    chart.resize(700, 500);
+    layoutChart(&chart);
+    calculation::ContourMap map;
+    map.geometry = {154000, 462000, 25, 161, 121};  // to 158000, 465000
+    map.levels = {1, 3};
+    map.lines = {{1, {{154500, 462500}, {157500, 462500}, {157500, 464500}, {154500, 462500}}},
+                 {3, {{155000, 463000}, {155100, 463000}, {155000, 463000}}}};
+    map.areas = {{1, 300}, {3, 0.5}};
+    drawBubble(chart, kSite, QString(), true, false, &map);
+
+    const auto all = chart.chart()->series();
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_NE(qobject_cast<QLineSeries*>(all[0]), nullptr);
+    EXPECT_NE(qobject_cast<QLineSeries*>(all[1]), nullptr);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(all[0])->count(), 4);
+    EXPECT_NE(qobject_cast<QLineSeries*>(all[0])->pen().color(),
+              qobject_cast<QLineSeries*>(all[1])->pen().color());
+    EXPECT_LE(chart.axis(kAxisX)->min(), 154000);
+    EXPECT_GE(chart.axis(kAxisX)->max(), 158000);
+    EXPECT_LE(chart.axis(kAxisY)->min(), 462000);
+    EXPECT_GE(chart.axis(kAxisY)->max(), 465000);
+    ASSERT_EQ(chart.labelItems().size(), kSite.size());
+    for (size_t i = 0; i < kSite.size(); ++i) {
+        auto* bubble = qobject_cast<QScatterSeries*>(all[static_cast<qsizetype>(i) + 2]);
+        ASSERT_NE(bubble, nullptr);
+        const QPointF centre = chart.chart()->mapToPosition(bubble->at(0), bubble);
+        const QRectF label = chart.labelItems()[i]->sceneBoundingRect();
+        EXPECT_LT(QLineF(centre, label.center()).length(), 40) << i;
+    }
+
+    // Drawn again without a map: no lines, the scales of the bubbles alone.
+    drawBubble(chart, kSite, QString(), true, false);
+    EXPECT_EQ(chart.chart()->series().size(), 4);
+    EXPECT_GT(chart.axis(kAxisY)->min(), 462000);
 }
 
 // A map: equal spans in a square plot give as many pixels per metre across as up, and the
