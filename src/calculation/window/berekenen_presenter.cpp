@@ -210,6 +210,16 @@ StartResult BerekenenPresenter::start() {
         case StartResult::ModelMissing:
             m_status = QStringLiteral("Niet berekend: het rekenmodel is niet geladen.");
             break;
+        case StartResult::WorkDirBusy:
+            m_status = QStringLiteral("Niet berekend: er loopt al een berekening.");
+            break;
+        case StartResult::InputFailed:
+            m_status = QStringLiteral("Niet berekend: de invoerbestanden zijn niet geschreven.");
+            break;
+        case StartResult::ResultsFailed:
+            m_status =
+                QStringLiteral("Berekening mislukt om %1: geen bruikbare resultaten.").arg(moment);
+            break;
     }
     return result;
 }
