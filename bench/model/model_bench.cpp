@@ -196,29 +196,40 @@ void kernel(const char* name, const Farm& f, const std::vector<HourState>& state
     }
 }
 
-// Whole ping() runs with one and with two threads.
+// Whole ping() runs with one and with two threads, without the weather cache (the weather
+// parsed and its boundary layer computed in each run) and with it (as every run after the first).
 void wholePing(const Library& lib, const char* name, const Home& home, int rounds,
                const char* goalTwo) {
     const fs::path before = fs::current_path();
     fs::current_path(home.root / "home");
-    double one = 0.0;
-    for (const int threads : {1, 2}) {
-        setThreads(threads);
-        int32_t rc = 0;
-        const auto [wall, cpu] = best(rounds, [&] {
-            int32_t in = 3;
-            rc = lib.ping(&in);
-        });
-        if (threads == 1) {
-            one = wall;
+    for (const bool cache : {false, true}) {
+        if (cache) {
+            unsetenv("ZIVIRARE_METEO_CACHE");
+        } else {
+            setenv("ZIVIRARE_METEO_CACHE", "uit", 1);
         }
-        std::printf("ping %s, %d draad/draden: %.3f s (processortijd %.3f s, code %d)", name,
-                    threads, wall, cpu, rc);
-        if (threads == 2) {
-            std::printf(", %.2f x zo snel als met een   doel %s, >= 1.8 x", one / wall, goalTwo);
+        double one = 0.0;
+        for (const int threads : {1, 2}) {
+            setThreads(threads);
+            int32_t rc = 0;
+            const auto [wall, cpu] = best(rounds, [&] {
+                int32_t in = 3;
+                rc = lib.ping(&in);
+            });
+            if (threads == 1) {
+                one = wall;
+            }
+            std::printf("ping %s, %s, %d draad/draden: %.3f s (processortijd %.3f s, code %d)",
+                        name, cache ? "meteo uit de cache" : "meteo ingelezen", threads, wall, cpu,
+                        rc);
+            if (threads == 2) {
+                std::printf(", %.2f x zo snel als met een   doel %s, >= 1.8 x", one / wall,
+                            goalTwo);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
     }
+    unsetenv("ZIVIRARE_METEO_CACHE");
     fs::current_path(before);
 }
 
