@@ -8,7 +8,7 @@ VV_BUILD_PACKAGES=(
     fonts-dejavu-core ccache
 )
 VV_TEST_PACKAGES=(
-    libreoffice-writer-nogui poppler-utils fonts-liberation2
+    libreoffice-writer-nogui poppler-utils fonts-liberation2 xvfb x11-utils
 )
 VV_RUN_PACKAGES=(
     qt6-qpa-plugins

@@ -6,13 +6,12 @@
 #include "platform/clock.h"
 #include "platform/model_library.h"
 #include "platform/ui/busy_cursor_widget.h"
-#include "platform/ui/dialog_units.h"
 #include "platform/ui/message_box.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "presentation/viewer/ui/bekijken_window.h"
 #include "shell/glo.h"
 #include "shell/startup.h"
-#include "shell/ui/artwork.h"
+#include "shell/ui/application.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_frame.h"
 #include "store/dictionary.h"
@@ -22,10 +21,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vaduvevedu"));
-    QApplication::setApplicationDisplayName(QStringLiteral("V-Wolkan Vaduvevedu"));
-    QApplication::setFont(ui::DialogUnits::designFont());
-    QApplication::setWindowIcon(ui::artwork::applicationIcon());
+    ui::setUpApplication();
 
     ui::MessageBoxSink messages;
     ui::OverrideBusyCursor busy;
