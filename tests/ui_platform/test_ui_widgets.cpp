@@ -19,6 +19,7 @@
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -382,7 +383,11 @@ void TestUiWidgets::listPicturesAndColours() {
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     const DialogUnits& units = DialogUnits::standard();
     QCOMPARE(f.view.columnWidth(0), units.x(170));
-    QCOMPARE(f.view.columnWidth(2), units.x(57));
+    // At least its design width, and wider where its header title needs more.
+    QVERIFY(f.view.columnWidth(2) >= units.x(57));
+    const QString title = f.model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString();
+    QVERIFY(f.view.columnWidth(2) >=
+            f.view.horizontalHeader()->fontMetrics().horizontalAdvance(title));
     QCOMPARE(f.model.data(f.model.index(0, 2)).toString(), QStringLiteral("  30,0"));
     QCOMPARE(f.model.data(f.model.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::AlignRight | Qt::AlignVCenter);

@@ -130,7 +130,7 @@ void forEveryWindow(const Visitor& visit) {
         show(w);
         emit w.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->activated(0);
         w.findChild<QPushButton*>(QStringLiteral("?STARTCALCULATIONSBUTTON"))->click();
-        QCoreApplication::processEvents();
+        QTest::qWait(50);  // the chart lays out what it drew
         visit(w, QStringLiteral("calculation"), QStringLiteral("SV06 - Berekenen"));
         w.accept();
     }
@@ -147,6 +147,7 @@ void forEveryWindow(const Visitor& visit) {
         ui::BekijkenWindow w(bekijken, services, f.opener, f.paths().outputDir);
         w.open();
         show(w);
+        QTest::qWait(50);
         visit(w, QStringLiteral("viewer"),
               QStringLiteral("SV08 - Bekijken van gemaakte berekeningen"));
         w.accept();

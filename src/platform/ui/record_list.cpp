@@ -4,6 +4,7 @@
 #include "platform/ui/core/type_ahead.h"
 #include "platform/ui/dialog_units.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -49,6 +50,28 @@ RecordListView::RecordListView(QWidget* parent) : QTableView(parent) {
     });
 }
 
+void keepHeaderTitlesWhole(QTableView* view) {
+    QHeaderView* header = view->horizontalHeader();
+    if (view->model() == nullptr) {
+        return;
+    }
+    const int count = view->model()->columnCount();
+    int others = 0;
+    for (int c = 0; c < count; ++c) {
+        const int title = header->sectionSizeHint(c);
+        if (c + 1 < count || !header->stretchLastSection()) {
+            if (view->columnWidth(c) < title) {
+                view->setColumnWidth(c, title);
+            }
+            others += view->columnWidth(c);
+        } else if (view->viewport()->width() - others < title) {
+            // The stretched last column would be cut: it keeps its title's width instead.
+            header->setStretchLastSection(false);
+            view->setColumnWidth(c, std::max(view->columnWidth(c), title));
+        }
+    }
+}
+
 void RecordListView::setColumnModel(ColumnTableModel* model, const DialogUnits& units) {
     if (selectionModel() != nullptr) {
         disconnect(selectionModel(), nullptr, this, nullptr);
@@ -67,6 +90,7 @@ void RecordListView::setColumnModel(ColumnTableModel* model, const DialogUnits& 
         }
     }
     horizontalHeader()->setStretchLastSection(rest || columns.empty());
+    keepHeaderTitlesWhole(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { emit currentRowChanged(current.row()); });
 }

@@ -32,6 +32,11 @@ private:
     Qt::KeyboardModifiers m_pressModifiers;
 };
 
+// Widens every column of `view` whose header title it cuts, in the header's font; where the
+// last column would be squeezed by the others, it keeps its title's width too and the list
+// scrolls sideways.
+void keepHeaderTitlesWhole(QTableView* view);
+
 class RecordListView : public QTableView {
     Q_OBJECT
 public:

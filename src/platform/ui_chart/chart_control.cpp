@@ -169,6 +169,9 @@ void ChartControl::rebuild() {
     updateAxes();
     showFootnote();
     m_legend->setVisible(!bubbles().empty());
+    if (QLayout* l = layout()) {
+        l->activate();
+    }
     placePlot();
     placeLabels();
     setUpdatesEnabled(repaintOn());

@@ -4,11 +4,13 @@
 
 #include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/fit_texts.h"
 #include "platform/ui_chart/chart_control.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <exception>
 
@@ -54,6 +56,7 @@ void BubbleChartHost::createOcx() {
         m_messages.show(platform::Message{QString(), createOcxErrorText(error)});
     } else {
         m_chart->hide();
+        ui::markFillsTheRest(m_chart.get());
     }
     resizeWindow();
 }
@@ -77,8 +80,23 @@ void BubbleChartHost::resizeWindow() {
     }
     if (m_chart) {
         m_chart->setRepaint(false);
-        m_chart->setGeometry(
-            units.rect(layout.chart.x, layout.chart.y, layout.chart.width, layout.chart.height));
+        QRect place =
+            units.rect(layout.chart.x, layout.chart.y, layout.chart.width, layout.chart.height);
+        // Controls widened for a wide system font may reach further than the region: the chart
+        // keeps its gap to them.
+        int panelRight = 0;
+        for (QObject* o : m_window.children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            // Only the controls of the left-hand region (not the size grip in the corner).
+            if (w != nullptr && w != m_chart.get() && !w->isWindow() && !w->isHidden() &&
+                w->x() < place.left()) {
+                panelRight = std::max(panelRight, w->geometry().right());
+            }
+        }
+        if (panelRight + units.x(4) > place.left()) {
+            place.setLeft(panelRight + units.x(4));
+        }
+        m_chart->setGeometry(place);
     }
     layoutChart(m_chart.get());
     if (m_legend != nullptr) {
@@ -161,6 +179,10 @@ void BubbleChartHost::bindCheckBoxes(QCheckBox* showGridBox, QCheckBox* equalSca
 bool BubbleChartHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Resize) {
         resizeWindow();
+    }
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        // Controls widened when the window is shown push the chart along.
+        QTimer::singleShot(0, this, [this] { resizeWindow(); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "about_window.h"
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/fit_texts.h"
 #include "shell/ui/artwork.h"
 #include "shell/ui/core/about.h"
 #include "shell/ui/program_window.h"
@@ -40,6 +41,8 @@ QFont fittingFont(const QString& text, int points, QSize box) {
 
 AboutWindow::AboutWindow(WindowServices& services) : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its texts are set in a font made to fit their boxes.
+    markFitsItsOwnTexts(this);
     setObjectName(QStringLiteral("AboutQuickWolkan"));
     setWindowTitle(about::kTitle);
     m_program = new ProgramWindow(this, shell::windows::kAbout, services, false);

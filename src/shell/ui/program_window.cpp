@@ -1,6 +1,7 @@
 #include "program_window.h"
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/fit_texts.h"
 #include "platform/ui/keys.h"
 #include "shell/ui/artwork.h"
 
@@ -102,6 +103,8 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
                     m_opened = true;
                     m_window->setWindowTitle(
                         shell::windowTitle(m_info.id, m_window->windowTitle()));
+                    // Laid out in units of the design font; the system font may be wider.
+                    fitTexts(m_window);
                 }
                 break;
             case QEvent::Hide:

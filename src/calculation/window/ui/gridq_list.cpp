@@ -2,6 +2,7 @@
 
 #include "calculation/window/berekenen_presenter.h"
 #include "platform/ui/column_model.h"
+#include "platform/ui/record_list.h"
 
 #include <QFontMetrics>
 #include <QStyle>
@@ -123,6 +124,7 @@ void fitColumns(QTableView* view, int keep) {
     if (rest >= cellsWidth(view, last)) {
         view->setColumnWidth(last, rest);
     }
+    keepHeaderTitlesWhole(view);
 }
 
 }  // namespace ui

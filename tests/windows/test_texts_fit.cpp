@@ -1,0 +1,170 @@
+// Every text of every window and form readable whole at the system font, at the scale the test
+// runs with (ctest runs it at 100 % and at 150 %): each label, button and check box holds its
+// text within its own rectangle, not covered by another control and inside its window, and each
+// header section of a list holds its title.
+
+#include "all_windows.h"
+#include "shell/ui/application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QString plain(QString text) {
+    // "&&" is a literal ampersand; a single one marks the access key and takes no room.
+    text.replace(QStringLiteral("&&"), QString(QChar(1)));
+    text.remove(u'&');
+    text.replace(QChar(1), u'&');
+    return text;
+}
+
+// The room a control gives its text, in the control's coordinates.
+QRect textRoom(QWidget& w) {
+    if (auto* check = qobject_cast<QCheckBox*>(&w)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        return check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    auto* label = qobject_cast<QLabel*>(&w);
+    const int margin = label != nullptr ? label->margin() + std::max(0, label->indent()) : 0;
+    return w.contentsRect().adjusted(margin, 0, -margin, 0);
+}
+
+QString textOf(QWidget& w) {
+    if (auto* label = qobject_cast<QLabel*>(&w)) {
+        return label->pixmap().isNull() && !label->wordWrap() ? label->text() : QString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
+        return button->text();
+    }
+    return QString();
+}
+
+// What does not fit in `window`, one line per text.
+QStringList misfits(QWidget& window) {
+    QStringList out;
+    const QRect inside = window.rect();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const QString text = plain(textOf(*w));
+        if (text.trimmed().isEmpty() || !w->isVisibleTo(&window) || w->window() != &window) {
+            continue;
+        }
+        const int needed = w->fontMetrics().horizontalAdvance(text);
+        const QRect room = textRoom(*w);
+        const QString who =
+            (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                       : w->objectName()) +
+            QStringLiteral(" \"") + text + u'"';
+        if (needed > room.width()) {
+            out << who + QStringLiteral(": needs %1 px, has %2").arg(needed).arg(room.width());
+            continue;
+        }
+        // The text's own rectangle, in the window: inside it and not under a sibling. It is
+        // centred in its height unless a label puts it at the top or the bottom.
+        const int lineHeight = std::min(room.height(), w->fontMetrics().height());
+        int top = room.top() + (room.height() - lineHeight) / 2;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->alignment() & Qt::AlignTop) {
+                top = room.top();
+            } else if (label->alignment() & Qt::AlignBottom) {
+                top = room.bottom() + 1 - lineHeight;
+            }
+        }
+        const QRect textRect(w->mapTo(&window, QPoint(room.left(), top)),
+                             QSize(needed, lineHeight));
+        if (!inside.contains(textRect)) {
+            out << who + QStringLiteral(": runs out of the window");
+            continue;
+        }
+        QWidget* parent = w->parentWidget();
+        bool above = false;
+        for (QObject* o : parent->children()) {
+            auto* sibling = qobject_cast<QWidget*>(o);
+            if (sibling == w) {
+                above = true;  // siblings after it are drawn over it
+                continue;
+            }
+            if (!above || sibling == nullptr || !sibling->isVisibleTo(&window) ||
+                sibling->isWindow()) {
+                continue;
+            }
+            const QRect siblingRect(sibling->mapTo(&window, QPoint(0, 0)), sibling->size());
+            if (siblingRect.intersects(textRect)) {
+                out << who + QStringLiteral(": covered by ") + sibling->objectName();
+                break;
+            }
+        }
+    }
+    for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal) {
+            continue;
+        }
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) {
+                continue;
+            }
+            const QString text =
+                header->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            QFont font = header->font();
+            const QVariant own = header->model()->headerData(i, Qt::Horizontal, Qt::FontRole);
+            if (own.isValid()) {
+                font = own.value<QFont>();
+            }
+            const int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+            if (needed > header->sectionSize(i)) {
+                out << header->parentWidget()->objectName() + QStringLiteral(" header \"") + text +
+                           QStringLiteral("\": needs %1 px, has %2")
+                               .arg(needed)
+                               .arg(header->sectionSize(i));
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestTextsFit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ui::setUpApplication(); }
+
+    void everyTextOfEveryWindowFits() {
+        QStringList problems;
+        int windows = 0;
+        testing_windows::forEveryWindow([&](QWidget& window, const QString& name, const QString&) {
+            ++windows;
+            for (const QString& p : misfits(window)) {
+                problems << name + QStringLiteral(": ") + p;
+            }
+        });
+        QCOMPARE(windows, 12);
+        for (const QString& p : problems) {
+            qWarning("%s", qPrintable(p));
+        }
+        QVERIFY2(
+            problems.isEmpty(),
+            qPrintable(QStringLiteral("%1 texts do not fit, the first: ").arg(problems.size()) +
+                       problems.value(0)));
+    }
+};
+
+QTEST_MAIN(TestTextsFit)
+#include "test_texts_fit.moc"
