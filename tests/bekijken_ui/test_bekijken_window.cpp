@@ -71,6 +71,9 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
     QVERIFY(v.get<QPushButton>("?CHANGE") && v.get<QPushButton>("?CHANGE")->isHidden());
 
     QCOMPARE(v.saved()->rowCount(), 2);
+    // Names too long for their column keep their distinguishing end, and show whole as a tip.
+    QCOMPARE(v.get<ui::RecordListView>("?LIST")->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(v.saved()->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Tweede"));
     QCOMPARE(v.saved()->headerData(1, Qt::Horizontal), QVariant(QStringLiteral("Bereken datum")));
     QCOMPARE(v.saved()->index(0, 0).data().toString().trimmed(), QStringLiteral("Eerste"));
     QCOMPARE(v.saved()->index(0, 1).data().toString(), QStringLiteral("11-12-2026"));

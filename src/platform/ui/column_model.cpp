@@ -143,6 +143,15 @@ QVariant ColumnTableModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::UserRole:
             return sourceValue(source, index.column());
+        case Qt::ToolTipRole: {
+            // A text the user typed, whole, for where its column cuts it.
+            const QVariant value = sourceValue(source, index.column());
+            if (value.typeId() == QMetaType::QString) {
+                const QString shown = column.picture.show(value).trimmed();
+                return shown.isEmpty() ? QVariant() : QVariant(shown);
+            }
+            return {};
+        }
         default:
             return {};
     }

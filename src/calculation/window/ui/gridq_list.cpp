@@ -91,7 +91,9 @@ int cellsWidth(const QTableView* view, int column) {
 void fitColumns(QTableView* view, int keep) {
     // Numbers are padded to the width of their pictures: a narrow cell shows their digits, cut on
     // the left where they are padded, rather than an ellipsis.
-    view->setTextElideMode(Qt::ElideNone);
+    if (view->textElideMode() == Qt::ElideRight) {
+        view->setTextElideMode(Qt::ElideNone);
+    }
     QAbstractItemModel* model = view->model();
     if (model == nullptr || !view->isVisible()) {
         return;  // before the window is laid out the view's width means nothing yet

@@ -50,6 +50,8 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     };
     m_savedModel = new FunctionTableModel(BekijkenPresenter::savedColumns(), saved, this);
     m_saved = form().list(u"?LIST", {3, 43, 255, 90}, m_savedModel);
+    // A long name keeps its distinguishing end; the whole name is its tool tip.
+    m_saved->setTextElideMode(Qt::ElideMiddle);
     // Saved calculations are neither added nor changed here.
     for (const QStringView name : {QStringView(u"?INSERT"), QStringView(u"?CHANGE")}) {
         QPushButton* hidden = form().button(
