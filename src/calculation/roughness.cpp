@@ -92,7 +92,8 @@ double getRoughness(RoughnessGrid& grid, platform::MessageSink& messages, int32_
         for (int32_t c = bx; c <= ex; ++c) {
             int32_t number = 0;
             float value = 0;
-            if (!positioned || !grid.next(number, value)) {
+            // A cell without data is as missing as one past the end of the grid.
+            if (!positioned || !grid.next(number, value) || std::isnan(value)) {
                 say(messages, text::kOnvolledigX + whole(int64_t{c} * kCellSize) +
                                   text::kOnvolledigY + whole(int64_t{r} * kCellSize));
                 return kDefaultRuwheid;
@@ -101,7 +102,7 @@ double getRoughness(RoughnessGrid& grid, platform::MessageSink& messages, int32_
             ++count;
         }
     }
-    // A grid with a cell that is not a number is treated like one without values.
+    // A grid with an infinite cell is treated like one without values.
     if (count == 0 || total == 0 || !std::isfinite(total)) {
         return kDefaultRuwheid;
     }

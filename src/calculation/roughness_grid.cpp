@@ -1,11 +1,17 @@
 #include "calculation/roughness_grid.h"
 
+#include "store/messages.h"
+#include "store/records.h"
+
 #include <sqlite3.h>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
-#include <QUuid>
+#include <QLockFile>
+#include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace calculation {
@@ -18,10 +24,6 @@ const char* const kSchema =
 
 const char* const kSeek =
     "SELECT rij, cellen FROM ruwheid WHERE rij >= ?1 AND rij < 3250 ORDER BY rij LIMIT 1";
-
-QString sqliteError(sqlite3* db) {
-    return db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-}
 
 float floatFromBytes(const unsigned char* bytes) {
     uint32_t bits = 0;
@@ -40,109 +42,103 @@ void floatToBytes(float value, unsigned char* bytes) {
     std::memcpy(bytes, &bits, sizeof bits);
 }
 
-bool hasTable(sqlite3* db, const char* name, int& rc) {
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
-                            -1, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        return false;
-    }
-    sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
-    rc = sqlite3_step(statement);
-    const bool found = rc == SQLITE_ROW;
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
-    return found;
+// The name the store's messages give the grid file.
+QString fileName() {
+    return QString::fromLatin1(store::layoutOf(store::FileId::RUWHEID).physical);
 }
 
 }  // namespace
 
 std::unique_ptr<RoughnessGrid> RoughnessGrid::open(const QString& path,
                                                    platform::ErrorManager& errors) {
+    namespace msg = store::msg;
+    using Mode = store::sql::Connection::Mode;
     std::unique_ptr<RoughnessGrid> grid(new RoughnessGrid());
     grid->m_path = path;
-    const QByteArray name = QFile::encodeName(path);
-    const bool exists = QFileInfo::exists(path);
+    store::sql::Connection& c = grid->m_db;
+    const QString file = fileName();
 
-    int rc = sqlite3_open_v2(name.constData(), &grid->m_db,
-                             SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE), nullptr);
+    if (!QFileInfo::exists(path)) {
+        // Made whole beside its place, so that a grid file that exists always has its tables.
+        QString error;
+        if (!store::sql::createWhole(
+                path, [](store::sql::Connection& made) { return made.exec(kSchema); }, error)) {
+            errors.fatal(msg::fileCreationErrorTitle(), msg::fileCreationError(file, error));
+        }
+    }
+    bool writable = c.open(path, Mode::ReadWrite);
+    if (!writable && c.errorCode() != SQLITE_READONLY && c.errorCode() != SQLITE_PERM &&
+        c.errorCode() != SQLITE_CANTOPEN) {
+        errors.fatal(msg::fileAccessErrorTitle(), msg::fileAccessError(file, c.errorText()));
+    }
+    // The first read shows whether the file can be written and is a database at all.
+    int rc = SQLITE_OK;
+    bool present = false;
+    auto readSchema = [&] {
+        store::sql::Statement s =
+            c.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ruwheid'");
+        if (!s.valid()) {
+            rc = c.errorCode();
+            return;
+        }
+        rc = s.step();
+        present = rc == SQLITE_ROW;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        } else {
+            c.captureError();
+        }
+    };
+    if (writable) {
+        readSchema();
+        writable = rc != SQLITE_OK || !c.readOnly("main");
+    }
+    if (!writable) {
+        errors.notice(msg::accessDeniedTitle(), msg::accessDenied(file));
+        if (!c.open(path, Mode::ReadOnly)) {
+            errors.fatal(msg::fileAccessErrorTitle(), msg::fileAccessError(file, c.errorText()));
+        }
+        readSchema();
+    }
+    grid->m_readOnly = !writable;
     if (rc != SQLITE_OK) {
-        const QString why = sqliteError(grid->m_db);
-        if (!exists) {
-            errors.fatal(QStringLiteral("File Creation Error"),
-                         QStringLiteral("Error: (%1) creating %2.").arg(why, path));
-        }
-        sqlite3_close(grid->m_db);
-        grid->m_db = nullptr;
-        rc = sqlite3_open_v2(name.constData(), &grid->m_db, SQLITE_OPEN_READONLY, nullptr);
-        if (rc != SQLITE_OK) {
-            errors.fatal(QStringLiteral("File Access Error"),
-                         QStringLiteral("File %1 could not be opened.  Error: %2.")
-                             .arg(path, sqliteError(grid->m_db)));
-        }
+        errors.fatal(msg::fileAccessErrorTitle(), msg::fileAccessError(file, c.errorText()));
     }
-    sqlite3_busy_timeout(grid->m_db, 10000);
-    grid->m_readOnly = sqlite3_db_readonly(grid->m_db, "main") == 1;
-    if (grid->m_readOnly) {
-        errors.notice(
-            QStringLiteral("Access Denied"),
-            QStringLiteral("Could not get write access to %1 so trying read-only.").arg(path));
+    if (!present) {
+        // A missing file was made with its tables: one without them is damaged (cut to zero
+        // bytes, or a database of something else), and is left as it is.
+        errors.fatal(
+            msg::fileAccessErrorTitle(),
+            msg::fileAccessError(file, QFileInfo(path).size() == 0 ? msg::emptyFileReason()
+                                                                   : msg::noRecordTableReason()));
     }
-
-    // A file that is not a database at all fails here; an empty one gets its tables.
-    const bool present = hasTable(grid->m_db, "ruwheid", rc);
-    if (rc != SQLITE_OK) {
-        errors.fatal(QStringLiteral("File Access Error"),
-                     QStringLiteral("File %1 could not be opened.  Error: %2.")
-                         .arg(path, sqliteError(grid->m_db)));
-    }
-    if (!present && !grid->m_readOnly &&
-        sqlite3_exec(grid->m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString why = sqliteError(grid->m_db);
-        if (exists) {
-            errors.fatal(QStringLiteral("File Access Error"),
-                         QStringLiteral("File %1 could not be opened.  Error: %2.").arg(path, why));
-        }
-        errors.fatal(QStringLiteral("File Creation Error"),
-                     QStringLiteral("Error: (%1) creating %2.").arg(why, path));
-    }
-    if (present || !grid->m_readOnly) {
-        sqlite3_prepare_v3(grid->m_db, kSeek, -1, SQLITE_PREPARE_PERSISTENT, &grid->m_seek,
-                           nullptr);
-    }
+    grid->m_seek = c.prepare(kSeek);
     return grid;
 }
 
-RoughnessGrid::~RoughnessGrid() {
-    sqlite3_finalize(m_seek);
-    sqlite3_close(m_db);
-}
+RoughnessGrid::~RoughnessGrid() = default;
 
 bool RoughnessGrid::loadRowAtOrAfter(int32_t row) {
     m_bytes.clear();
     m_cellCount = 0;
     m_column = 0;
     m_atEnd = true;
-    if (m_seek == nullptr) {
+    if (!m_seek.valid()) {
         return false;
     }
-    sqlite3_reset(m_seek);
-    sqlite3_bind_int(m_seek, 1, row);
-    if (sqlite3_step(m_seek) != SQLITE_ROW) {
-        sqlite3_reset(m_seek);
+    m_seek.reset();
+    m_seek.bind(1, static_cast<int64_t>(row));
+    if (m_seek.step() != SQLITE_ROW) {
+        m_seek.reset();
         return false;
     }
-    m_row = sqlite3_column_int(m_seek, 0);
+    m_row = static_cast<int32_t>(m_seek.columnInt(0));
     // The row's bytes are kept as stored; a cell is decoded only when it is read.
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(m_seek, 1));
-    const int size = sqlite3_column_bytes(m_seek, 1);
-    const size_t count =
-        std::min(static_cast<size_t>(size < 0 ? 0 : size) / 4, static_cast<size_t>(kGridColumns));
-    m_bytes.assign(bytes, bytes + 4 * count);
+    const std::string_view bytes = m_seek.columnBlob(1);
+    const size_t count = std::min(bytes.size() / 4, static_cast<size_t>(kGridColumns));
+    m_bytes.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(4 * count));
     m_cellCount = count;
-    sqlite3_reset(m_seek);
+    m_seek.reset();
     m_atEnd = false;
     return true;
 }
@@ -184,71 +180,53 @@ bool RoughnessGrid::next(int32_t& number, float& value) {
 std::optional<float> RoughnessGrid::value(int32_t number) {
     int32_t found = 0;
     float cell = 0;
-    if (!set(number) || !next(found, cell) || found != number) {
+    if (!set(number) || !next(found, cell) || found != number || std::isnan(cell)) {
         return std::nullopt;
     }
     return cell;
 }
 
 QString RoughnessGrid::meta(const QString& key) const {
-    sqlite3_stmt* statement = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(m_db, "SELECT waarde FROM meta WHERE naam = ?1", -1, &statement,
-                           nullptr) == SQLITE_OK) {
-        const QByteArray utf8 = key.toUtf8();
-        sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            result =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
+    store::sql::Statement s = m_db.prepare("SELECT waarde FROM meta WHERE naam = ?1");
+    if (!s.valid()) {
+        return {};
     }
-    sqlite3_finalize(statement);
-    return result;
+    const QByteArray utf8 = key.toUtf8();
+    s.bind(1, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    if (s.step() != SQLITE_ROW) {
+        return {};
+    }
+    const std::string_view value = s.columnText(0);
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
 int32_t RoughnessGrid::rowCount() const {
-    sqlite3_stmt* statement = nullptr;
-    int32_t count = 0;
-    if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM ruwheid", -1, &statement, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-        count = sqlite3_column_int(statement, 0);
-    }
-    sqlite3_finalize(statement);
-    return count;
+    store::sql::Statement s = m_db.prepare("SELECT count(*) FROM ruwheid");
+    return s.valid() && s.step() == SQLITE_ROW ? static_cast<int32_t>(s.columnInt(0)) : 0;
 }
 
-bool writeRoughnessFile(const QString& path, const RowSource& row,
-                        const std::map<QString, QString>& meta, QString& error) {
-    const QString temporary =
-        path + QStringLiteral(".tmp-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insertRow = nullptr;
-    sqlite3_stmt* insertMeta = nullptr;
-    bool ok = false;
-    auto fail = [&](const QString& what) {
-        error = QStringLiteral("Het ruwheidsbestand %1 kon niet worden geschreven: %2.")
-                    .arg(path, what);
-    };
+namespace {
 
-    if (sqlite3_open_v2(temporaryName.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                        nullptr) != SQLITE_OK) {
-        fail(sqliteError(db));
-    } else if (sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", nullptr,
-                            nullptr, nullptr) != SQLITE_OK ||
-               sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-               sqlite3_prepare_v2(db, "INSERT INTO ruwheid (rij, cellen) VALUES (?1, ?2)", -1,
-                                  &insertRow, nullptr) != SQLITE_OK ||
-               sqlite3_prepare_v2(db, "INSERT INTO meta (naam, waarde) VALUES (?1, ?2)", -1,
-                                  &insertMeta, nullptr) != SQLITE_OK) {
-        fail(sqliteError(db));
-    } else {
-        ok = true;
+// Fills the new grid file `temporary` (existing, empty) with the rows and the meta values.
+bool fillGrid(const QString& temporary, platform::FileSystem& fs, const RowSource& row,
+              const std::map<QString, QString>& meta, QString& error) {
+    store::sql::Connection db;
+    // No journal and no flushes while the rows go in: the file is not in use until it is
+    // renamed, and it is made durable as a whole before that.
+    if (!db.open(temporary, store::sql::Connection::Mode::ReadWrite, fs.sqliteVfs()) ||
+        !db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;") || !db.exec(kSchema)) {
+        error = db.errorText();
+        return false;
+    }
+    bool ok = true;
+    {
+        store::sql::Statement insertRow =
+            db.prepare("INSERT INTO ruwheid (rij, cellen) VALUES (?1, ?2)");
+        store::sql::Statement insertMeta =
+            db.prepare("INSERT INTO meta (naam, waarde) VALUES (?1, ?2)");
+        ok = insertRow.valid() && insertMeta.valid();
         std::vector<float> cells;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         for (int32_t r = 0; ok && r < kGridRows; ++r) {
             cells.clear();
             if (!row(r, cells)) {
@@ -257,46 +235,97 @@ bool writeRoughnessFile(const QString& path, const RowSource& row,
             cells.resize(std::min(cells.size(), static_cast<size_t>(kGridColumns)));
             bytes.resize(cells.size() * 4);
             for (size_t i = 0; i < cells.size(); ++i) {
-                floatToBytes(cells[i], bytes.data() + 4 * i);
+                floatToBytes(cells[i], reinterpret_cast<unsigned char*>(bytes.data()) + 4 * i);
             }
-            sqlite3_bind_int(insertRow, 1, r);
-            sqlite3_bind_blob(insertRow, 2, bytes.data(), static_cast<int>(bytes.size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(insertRow) == SQLITE_DONE;
-            sqlite3_reset(insertRow);
+            insertRow.bind(1, static_cast<int64_t>(r));
+            insertRow.bindBlob(2, bytes);
+            ok = insertRow.step() == SQLITE_DONE;
+            insertRow.reset();
         }
-        for (const auto& [key, value] : meta) {
-            if (!ok) {
-                break;
-            }
-            const QByteArray k = key.toUtf8();
-            const QByteArray v = value.toUtf8();
-            sqlite3_bind_text(insertMeta, 1, k.constData(), static_cast<int>(k.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_text(insertMeta, 2, v.constData(), static_cast<int>(v.size()),
-                              SQLITE_TRANSIENT);
-            ok = sqlite3_step(insertMeta) == SQLITE_DONE;
-            sqlite3_reset(insertMeta);
+        for (auto it = meta.begin(); ok && it != meta.end(); ++it) {
+            const QByteArray k = it->first.toUtf8();
+            const QByteArray v = it->second.toUtf8();
+            insertMeta.bind(1, std::string_view(k.constData(), static_cast<size_t>(k.size())));
+            insertMeta.bind(2, std::string_view(v.constData(), static_cast<size_t>(v.size())));
+            ok = insertMeta.step() == SQLITE_DONE;
+            insertMeta.reset();
         }
-        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) {
-            fail(sqliteError(db));
+            db.captureError();
         }
     }
-    sqlite3_finalize(insertRow);
-    sqlite3_finalize(insertMeta);
-    if (db != nullptr && sqlite3_close(db) != SQLITE_OK && ok) {
-        ok = false;
-        fail(sqliteError(db));
+    ok = ok && db.exec("COMMIT");
+    if (!ok) {
+        error = db.errorText();
     }
-    if (ok && std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+    db.close();
+    return ok;
+}
+
+}  // namespace
+
+bool writeRoughnessFile(const QString& path, const RowSource& row,
+                        const std::map<QString, QString>& meta, QString& error,
+                        platform::FileSystem& fs) {
+    auto fail = [&](const QString& what) {
+        error = QStringLiteral("Het ruwheidsbestand %1 kon niet worden geschreven: %2.")
+                    .arg(path, what);
+        return false;
+    };
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+
+    // One writer at a time; a lock left by a writer that was killed is taken over.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("een ander programma schrijft het op dit moment")
+                        : QStringLiteral("de vergrendeling kan niet worden aangemaakt"));
+    }
+    // What a writer that was interrupted left behind (up to the size of a whole grid).
+    int ignored = 0;
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".tmp-*")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        (void)fs.remove(dir.filePath(name), ignored);
+    }
+
+    QString temporary;
+    std::unique_ptr<platform::WritableFile> file;
+    int code = 0;
+    for (int attempt = 0; !file && attempt < 10; ++attempt) {
+        code = 0;
+        temporary = platform::temporaryNameBeside(path);
+        file = fs.createNew(temporary, code);
+        if (!file && code != EEXIST) {
+            break;
+        }
+    }
+    if (!file) {
+        return fail(platform::fileErrorText(code));
+    }
+    QString why;
+    bool ok = fillGrid(temporary, fs, row, meta, why);
+    // Durable before it takes the place of the old grid.
+    if (ok && !file->sync()) {
         ok = false;
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        why = platform::fileErrorText(file->error());
+    }
+    if (!file->close() && ok) {
+        ok = false;
+        why = platform::fileErrorText(file->error());
+    }
+    if (ok && !fs.rename(temporary, path, code)) {
+        ok = false;
+        why = platform::fileErrorText(code);
     }
     if (!ok) {
-        QFile::remove(temporary);
+        (void)fs.remove(temporary, ignored);
+        return fail(why);
     }
-    return ok;
+    // The new name is in place; a directory that cannot be synced changes nothing for a reader.
+    (void)fs.syncDirectory(dir.absolutePath(), ignored);
+    return true;
 }
 
 }  // namespace calculation

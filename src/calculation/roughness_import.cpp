@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,12 +25,23 @@ namespace {
 
 constexpr size_t kCells = static_cast<size_t>(kGridColumns) * kGridRows;
 
+// Bounds of a header that make sense for the Netherlands; beyond them a file is refused before
+// any value is read.
+constexpr double kMostCellsPerSide = 1000000;
+constexpr double kSmallestCell = 1;      // m
+constexpr double kLargestCell = 100000;  // m
+constexpr double kFarthestCorner = 1e7;  // m from the origin of the national grid
+// A value beyond this is no roughness (and would not fit the grid's 32-bit floats).
+constexpr double kLargestValue = 1e6;
+
 // --- reading the ESRI file -----------------------------------------------------------------
 
-// Whitespace-separated words of a file, read in blocks, with the line each word is on.
+// Whitespace-separated words of a file or of bytes in memory, read in blocks, with the line
+// each word is on.
 class WordReader {
 public:
     explicit WordReader(std::FILE* file) : m_file(file) {}
+    explicit WordReader(std::string_view bytes) : m_memory(bytes) {}
 
     bool next(std::string& word, int64_t& line) {
         word.clear();
@@ -56,12 +68,22 @@ public:
         }
         return true;
     }
-    [[nodiscard]] bool failed() const { return std::ferror(m_file) != 0; }
+    [[nodiscard]] bool failed() const { return m_file != nullptr && std::ferror(m_file) != 0; }
 
 private:
     int get() {
         if (m_pos == m_size) {
-            m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            if (m_file == nullptr) {
+                if (m_memoryPos == m_memory.size()) {
+                    return EOF;
+                }
+                const size_t n = std::min(m_buffer.size(), m_memory.size() - m_memoryPos);
+                std::memcpy(m_buffer.data(), m_memory.data() + m_memoryPos, n);
+                m_memoryPos += n;
+                m_size = n;
+            } else {
+                m_size = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            }
             m_pos = 0;
             if (m_size == 0) {
                 return EOF;
@@ -70,8 +92,10 @@ private:
         return static_cast<unsigned char>(m_buffer[m_pos++]);
     }
 
-    std::FILE* m_file;
-    std::array<char, 1 << 20> m_buffer{};
+    std::FILE* m_file = nullptr;
+    std::string_view m_memory;
+    size_t m_memoryPos = 0;
+    std::array<char, 1 << 16> m_buffer{};
     size_t m_pos = 0;
     size_t m_size = 0;
     int64_t m_line = 1;
@@ -91,8 +115,16 @@ std::optional<double> parseNumber(const std::string& word) {
     return value;
 }
 
-QString upper(const std::string& word) {
-    return QString::fromLatin1(word).toUpper();
+// A word of the file as a message shows it: control bytes as "?", so that every message can be
+// read whole.
+QString shown(const std::string& word) {
+    QString text = QString::fromLatin1(word);
+    for (QChar& ch : text) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char('?');
+        }
+    }
+    return text;
 }
 
 struct Header {
@@ -110,26 +142,23 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-}  // namespace
+// A coordinate in national cells (columns or rows), as a double so that far corners cannot
+// overflow.
+double nationalIndex(double metres) {
+    return std::floor(metres / kCellSize);
+}
 
-RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, std::vector<float>& national) {
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(QFile::encodeName(ascPath).constData(), "rb"));
-    if (!file) {
-        return failure(QStringLiteral("Het rasterbestand %1 kan niet worden geopend: %2.")
-                           .arg(ascPath, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    auto reader = std::make_unique<WordReader>(file.get());
-    const QString name = QFileInfo(ascPath).fileName();
+RoughnessImportResult readWords(WordReader& reader, const QString& name, RoughnessCells& cells) {
+    cells = RoughnessCells();
     auto at = [&](int64_t line) { return QStringLiteral("%1, regel %2: ").arg(name).arg(line); };
 
     // Header: pairs of a keyword and a number, until the first word that is a number.
     Header header;
     std::string word;
     int64_t line = 1;
-    bool haveWord = reader->next(word, line);
+    bool haveWord = reader.next(word, line);
     while (haveWord && !parseNumber(word)) {
-        const QString key = upper(word);
+        const QString key = shown(word).toUpper();
         std::optional<double>* slot = nullptr;
         if (key == QLatin1String("NCOLS")) {
             slot = &header.ncols;
@@ -146,18 +175,16 @@ RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, std::vector<floa
         } else if (key == QLatin1String("NODATA_VALUE")) {
             slot = &header.nodata;
         } else {
-            return failure(
-                at(line) +
-                QStringLiteral("onbekend kopveld \"%1\".").arg(QString::fromLatin1(word)));
+            return failure(at(line) + QStringLiteral("onbekend kopveld \"%1\".").arg(shown(word)));
         }
         const int64_t keyLine = line;
-        if (!reader->next(word, line) || line != keyLine || !parseNumber(word)) {
+        if (!reader.next(word, line) || line != keyLine || !parseNumber(word)) {
             return failure(at(keyLine) + QStringLiteral("het kopveld %1 heeft geen getal als "
                                                         "waarde.")
                                              .arg(key));
         }
         *slot = parseNumber(word);
-        haveWord = reader->next(word, line);
+        haveWord = reader.next(word, line);
     }
     const std::pair<const char*, const std::optional<double>*> required[] = {
         {"NCOLS", &header.ncols},
@@ -174,48 +201,70 @@ RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, std::vector<floa
     }
     const double ncols = *header.ncols;
     const double nrows = *header.nrows;
-    if (ncols < 1 || nrows < 1 || ncols != std::floor(ncols) || nrows != std::floor(nrows) ||
-        ncols * nrows > 4.0e9) {
+    if (ncols < 1 || nrows < 1 || ncols != std::floor(ncols) || nrows != std::floor(nrows)) {
         return failure(
             QStringLiteral("%1: NCOLS en NROWS moeten positieve gehele getallen zijn.").arg(name));
     }
+    if (ncols > kMostCellsPerSide || nrows > kMostCellsPerSide || ncols * nrows > 4.0e9) {
+        return failure(QStringLiteral("%1: NCOLS en NROWS mogen elk niet groter zijn dan 1000000 "
+                                      "en samen niet meer dan 4000000000 cellen geven.")
+                           .arg(name));
+    }
     const double cellsize = *header.cellsize;
+    if (cellsize < kSmallestCell || cellsize > kLargestCell) {
+        return failure(QStringLiteral("%1: CELLSIZE %2 ligt niet tussen 1 en 100000 m.")
+                           .arg(name, QString::number(cellsize, 'g', 15)));
+    }
     const bool multiple = cellsize >= kCellSize &&
                           std::fabs(cellsize / kCellSize - std::round(cellsize / kCellSize)) < 1e-9;
-    const bool divisor = cellsize > 0 && cellsize < kCellSize &&
+    const bool divisor = cellsize < kCellSize &&
                          std::fabs(kCellSize / cellsize - std::round(kCellSize / cellsize)) < 1e-9;
     if (!multiple && !divisor) {
         return failure(QStringLiteral("%1: CELLSIZE %2 is geen veelvoud of deler van 100 m.")
                            .arg(name, QString::number(cellsize)));
+    }
+    for (const auto& [key, value] :
+         {std::pair{header.xCenter ? "XLLCENTER" : "XLLCORNER", *header.xll},
+          std::pair{header.yCenter ? "YLLCENTER" : "YLLCORNER", *header.yll}}) {
+        if (std::fabs(value) > kFarthestCorner) {
+            return failure(
+                QStringLiteral("%1: %2 %3 ligt niet tussen -10000000 en 10000000 m.")
+                    .arg(name, QString::fromLatin1(key), QString::number(value, 'g', 15)));
+        }
     }
     const double xll = *header.xll - (header.xCenter ? cellsize / 2 : 0);
     const double yll = *header.yll - (header.yCenter ? cellsize / 2 : 0);
     const auto columns = static_cast<int64_t>(ncols);
     const auto rows = static_cast<int64_t>(nrows);
     const int64_t expected = columns * rows;
-
-    national.assign(kCells, 0.0f);
-    std::vector<float>& sum = national;
-    std::vector<uint16_t> count(divisor ? kCells : 0, 0);
-    std::vector<bool> filled(kCells, false);
-    RoughnessImportResult result;
     const int span = multiple ? static_cast<int>(std::lround(cellsize / kCellSize)) : 1;
 
-    auto nationalIndex = [](double x, double y) -> std::optional<size_t> {
-        const double c = std::floor(x / kCellSize);
-        const double r = std::floor((y - kGridYMin) / kCellSize);
-        if (c < 0 || c >= kGridColumns || r < 0 || r >= kGridRows) {
-            return std::nullopt;
-        }
-        return static_cast<size_t>(r) * kGridColumns + static_cast<size_t>(c);
-    };
+    // The box of national cells the file can reach, clipped to the grid: only that is kept.
+    const double c0 = std::max(0.0, nationalIndex(xll));
+    const double c1 = std::min<double>(
+        kGridColumns - 1,
+        nationalIndex(xll + static_cast<double>(columns - 1) * cellsize) + (span - 1));
+    const double r0 = std::max(0.0, nationalIndex(yll - kGridYMin));
+    const double r1 = std::min<double>(
+        kGridRows - 1,
+        nationalIndex(yll - kGridYMin + static_cast<double>(rows - 1) * cellsize) + (span - 1));
+    if (c0 <= c1 && r0 <= r1) {
+        cells.firstColumn = static_cast<int32_t>(c0);
+        cells.firstRow = static_cast<int32_t>(r0);
+        cells.columns = static_cast<int32_t>(c1 - c0) + 1;
+        cells.rows = static_cast<int32_t>(r1 - r0) + 1;
+    }
+    const size_t boxCells = static_cast<size_t>(cells.columns) * static_cast<size_t>(cells.rows);
+    cells.values.assign(boxCells, divisor ? 0.0f : std::numeric_limits<float>::quiet_NaN());
+    std::vector<uint16_t> count(divisor ? boxCells : 0, 0);
 
+    RoughnessImportResult result;
+    int64_t inside = 0;
     int64_t index = 0;
-    for (; haveWord; haveWord = reader->next(word, line)) {
+    for (; haveWord; haveWord = reader.next(word, line)) {
         const std::optional<double> value = parseNumber(word);
         if (!value) {
-            return failure(at(line) +
-                           QStringLiteral("\"%1\" is geen getal.").arg(QString::fromLatin1(word)));
+            return failure(at(line) + QStringLiteral("\"%1\" is geen getal.").arg(shown(word)));
         }
         if (index >= expected) {
             return failure(QStringLiteral("%1: het bestand bevat meer dan %2 waarden (NCOLS × "
@@ -227,35 +276,45 @@ RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, std::vector<floa
         const int64_t j = index / columns;  // from the north
         ++index;
         const bool nodata = header.nodata && *value == *header.nodata;
-        const double x = xll + static_cast<double>(i) * cellsize;
-        const double y = yll + static_cast<double>(rows - 1 - j) * cellsize;
-        bool inside = false;
-        for (int a = 0; a < span; ++a) {
-            for (int b = 0; b < span; ++b) {
-                const auto cell = nationalIndex(x + a * kCellSize, y + b * kCellSize);
-                if (!cell) {
-                    continue;
-                }
-                inside = true;
-                filled[*cell] = true;
-                if (nodata) {
-                    continue;
-                }
+        if (!nodata && std::fabs(*value) > kLargestValue) {
+            return failure(at(line) + QStringLiteral("%1 is geen ruwheid (niet tussen -1000000 en "
+                                                     "1000000).")
+                                          .arg(shown(word)));
+        }
+        // The national cells of this value, clipped to the box: each is reached by one value
+        // only, so the whole file costs no more than its values and the box.
+        const double ca = nationalIndex(xll + static_cast<double>(i) * cellsize);
+        const double ra =
+            nationalIndex(yll - kGridYMin + static_cast<double>(rows - 1 - j) * cellsize);
+        const double cFirst = std::max<double>(ca, cells.firstColumn);
+        const double cLast = std::min<double>(ca + span - 1, cells.firstColumn + cells.columns - 1);
+        const double rFirst = std::max<double>(ra, cells.firstRow);
+        const double rLast = std::min<double>(ra + span - 1, cells.firstRow + cells.rows - 1);
+        if (cFirst > cLast || rFirst > rLast) {
+            ++result.valuesOutside;
+            continue;
+        }
+        ++inside;
+        if (nodata) {
+            continue;
+        }
+        for (auto r = static_cast<int32_t>(rFirst); r <= static_cast<int32_t>(rLast); ++r) {
+            for (auto c = static_cast<int32_t>(cFirst); c <= static_cast<int32_t>(cLast); ++c) {
+                const size_t k =
+                    static_cast<size_t>(r - cells.firstRow) * static_cast<size_t>(cells.columns) +
+                    static_cast<size_t>(c - cells.firstColumn);
                 if (divisor) {
-                    sum[*cell] += static_cast<float>(*value);
-                    if (count[*cell] < UINT16_MAX) {
-                        ++count[*cell];
+                    cells.values[k] += static_cast<float>(*value);
+                    if (count[k] < UINT16_MAX) {
+                        ++count[k];
                     }
                 } else {
-                    sum[*cell] = static_cast<float>(*value);
+                    cells.values[k] = static_cast<float>(*value);
                 }
             }
         }
-        if (!inside) {
-            ++result.valuesOutside;
-        }
     }
-    if (reader->failed()) {
+    if (reader.failed()) {
         return failure(QStringLiteral("%1: leesfout.").arg(name));
     }
     if (index < expected) {
@@ -266,32 +325,70 @@ RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, std::vector<floa
                            .arg(expected));
     }
     if (divisor) {
-        for (size_t k = 0; k < kCells; ++k) {
-            sum[k] = count[k] > 0 ? sum[k] / static_cast<float>(count[k]) : 0.0f;
+        for (size_t k = 0; k < boxCells; ++k) {
+            cells.values[k] = count[k] > 0 ? cells.values[k] / static_cast<float>(count[k])
+                                           : std::numeric_limits<float>::quiet_NaN();
         }
     }
     result.valuesRead = index;
-    result.cellsFilled = std::count(filled.begin(), filled.end(), true);
-    if (result.cellsFilled == 0) {
+    result.cellsFilled = std::count_if(cells.values.begin(), cells.values.end(),
+                                       [](float v) { return !std::isnan(v); });
+    result.cellsWithoutData = static_cast<int64_t>(kCells) - result.cellsFilled;
+    if (inside == 0) {
         return failure(QStringLiteral("%1: het raster valt geheel buiten het Nederlandse "
                                       "rekengrid (X 0 … 281800, Y 300000 … 625000).")
+                           .arg(name));
+    }
+    if (result.cellsFilled == 0) {
+        return failure(QStringLiteral("%1: het raster heeft binnen het Nederlandse rekengrid "
+                                      "alleen cellen zonder gegevens (NODATA).")
                            .arg(name));
     }
 
     result.ok = true;
     result.message = QStringLiteral(
-                         "%1 waarden ingelezen uit %2; %3 cellen van het rekengrid "
-                         "gevuld, %4 waarden buiten het rekengrid.")
+                         "%1 waarden ingelezen uit %2; %3 cellen van het rekengrid gevuld, "
+                         "%4 cellen zonder gegevens; %5 waarden buiten het rekengrid.")
                          .arg(result.valuesRead)
                          .arg(name)
                          .arg(result.cellsFilled)
+                         .arg(result.cellsWithoutData)
                          .arg(result.valuesOutside);
     return result;
 }
 
-RoughnessImportResult importEsriAsciiGrid(const QString& ascPath, const QString& gridPath) {
-    std::vector<float> national;
-    RoughnessImportResult result = readEsriAsciiGrid(ascPath, national);
+}  // namespace
+
+float RoughnessCells::at(int32_t column, int32_t row) const {
+    const int32_t c = column - firstColumn;
+    const int32_t r = row - firstRow;
+    if (c < 0 || r < 0 || c >= columns || r >= rows) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return values[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
+}
+
+RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, RoughnessCells& cells) {
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::fopen(QFile::encodeName(ascPath).constData(), "rb"));
+    if (!file) {
+        return failure(QStringLiteral("Het rasterbestand %1 kan niet worden geopend: %2.")
+                           .arg(ascPath, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    auto reader = std::make_unique<WordReader>(file.get());
+    return readWords(*reader, QFileInfo(ascPath).fileName(), cells);
+}
+
+RoughnessImportResult readEsriAsciiText(std::string_view bytes, const QString& name,
+                                        RoughnessCells& cells) {
+    auto reader = std::make_unique<WordReader>(bytes);
+    return readWords(*reader, name, cells);
+}
+
+RoughnessImportResult importEsriAsciiGrid(const QString& ascPath, const QString& gridPath,
+                                          platform::FileSystem& fs) {
+    RoughnessCells cells;
+    RoughnessImportResult result = readEsriAsciiGrid(ascPath, cells);
     if (!result.ok) {
         return result;
     }
@@ -300,14 +397,18 @@ RoughnessImportResult importEsriAsciiGrid(const QString& ascPath, const QString&
         {QStringLiteral("bestand"), QFileInfo(ascPath).fileName()},
         {QStringLiteral("ingelezen"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
     QString error;
+    // Every row is written, the cells without data as such, so that a rectangle over the rows
+    // the file does not reach is an incomplete grid rather than the rows after it.
     const bool written = writeRoughnessFile(
         gridPath,
-        [&](int32_t r, std::vector<float>& cells) {
-            const auto first = national.begin() + static_cast<ptrdiff_t>(r) * kGridColumns;
-            cells.assign(first, first + kGridColumns);
+        [&](int32_t r, std::vector<float>& values) {
+            values.resize(kGridColumns);
+            for (int32_t c = 0; c < kGridColumns; ++c) {
+                values[static_cast<size_t>(c)] = cells.at(c, r);
+            }
             return true;
         },
-        meta, error);
+        meta, error, fs);
     if (!written) {
         return failure(error);
     }
@@ -481,6 +582,7 @@ RoughnessImportResult writeDemoRoughness(const QString& gridPath, int32_t rows) 
     RoughnessImportResult result;
     result.ok = written;
     result.cellsFilled = written ? cells : 0;
+    result.cellsWithoutData = written ? static_cast<int64_t>(kCells) - cells : 0;
     result.message = written ? QStringLiteral(
                                    "Synthetisch ruwheidsbestand geschreven: %1 cellen "
                                    "in %2.")

@@ -182,14 +182,14 @@ Connection::~Connection() {
     close();
 }
 
-bool Connection::open(const QString& mainPath, Mode mode) {
+bool Connection::open(const QString& mainPath, Mode mode, const char* vfs) {
     close();
     const QByteArray path = QFile::encodeName(mainPath);
     sqlite3* db = nullptr;
     const int access = mode == Mode::Create      ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                        : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
                                                  : SQLITE_OPEN_READONLY;
-    const int rc = sqlite3_open_v2(path.constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.constData(), &db, access | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         setError(
             rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));

@@ -83,9 +83,10 @@ public:
     ~Connection();
 
     enum class Mode { Create, ReadWrite, ReadOnly };
-    // Opens `mainPath` as the main database (Create makes a missing file); returns false with
-    // errorText() set when that fails.
-    [[nodiscard]] bool open(const QString& mainPath, Mode mode = Mode::Create);
+    // Opens `mainPath` as the main database (Create makes a missing file), through the SQLite
+    // VFS of that name when `vfs` is given; returns false with errorText() set when that fails.
+    [[nodiscard]] bool open(const QString& mainPath, Mode mode = Mode::Create,
+                            const char* vfs = nullptr);
     [[nodiscard]] bool isOpen() const { return m_db != nullptr; }
     void close();
 

@@ -2,6 +2,7 @@
 
 #include "calculation/number_text.h"
 #include "calculation/roughness_grid.h"
+#include "store/sqlite.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -208,17 +209,50 @@ TEST(RoughnessGrid, NextGoesOnInNumberOrderAcrossRowsAndGaps) {
     EXPECT_EQ(cellNumber(0, 1), 2819);
 }
 
-TEST(RoughnessGrid, ANonGridFileIsFatal) {
+TEST(RoughnessGrid, ADamagedFileIsFatalAndKeptAsItIs) {
+    // Named as the store names its files. A file of zero bytes used to be taken as a new one.
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray(4096, 'x'),
+         "File Roughness.tps could not be opened.  Error: file is not a database.  Press OK to "
+         "end this application"},
+        {"zero_bytes", QByteArray(),
+         "File Roughness.tps could not be opened.  Error: the file is empty (0 bytes).  Press OK "
+         "to end this application"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Roughness.tps"));
+        calctest::writeBytes(path, c.content);
+        platform::RecordingSink sink;
+        platform::ErrorManager errors(sink);
+        EXPECT_THROW((void)RoughnessGrid::open(path, errors), platform::FatalError);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, QStringLiteral("File Access Error"));
+        EXPECT_EQ(sink.messages[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(calctest::readBytes(path), c.content);
+    }
+}
+
+TEST(RoughnessGrid, ADatabaseWithoutTheGridIsFatal) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Roughness.tps"));
-    calctest::writeBytes(path, QByteArray(4096, 'x'));
+    {
+        store::sql::Connection other;
+        ASSERT_TRUE(other.open(path));
+        ASSERT_TRUE(other.exec("CREATE TABLE notes (text TEXT)"));
+    }
     platform::RecordingSink sink;
     platform::ErrorManager errors(sink);
     EXPECT_THROW((void)RoughnessGrid::open(path, errors), platform::FatalError);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].title, QStringLiteral("File Access Error"));
-    EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("File ") + path +
-                                                 QStringLiteral(" could not be opened.  Error: ")));
+    EXPECT_EQ(sink.texts(), QStringList{QStringLiteral(
+                                "File Roughness.tps could not be opened.  Error: the file holds no "
+                                "record table.  Press OK to end this application")});
 }
 
 TEST(RoughnessGrid, MissingDirectoryCannotBeCreated) {
@@ -230,6 +264,9 @@ TEST(RoughnessGrid, MissingDirectoryCannotBeCreated) {
         platform::FatalError);
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, QStringLiteral("File Creation Error"));
+    EXPECT_EQ(sink.messages[0].text,
+              QStringLiteral("Error: (unable to open database file) creating Roughness.tps.  "
+                             "Press OK to end this application"));
 }
 
 }  // namespace
