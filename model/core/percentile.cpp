@@ -1,6 +1,7 @@
 #include "percentile.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zivirare {
 
@@ -39,10 +40,45 @@ float percentileInPlace(std::span<float> values, int percent, std::vector<float>
     if (k < zero) {
         return 0.0f;
     }
-    const auto rest = static_cast<std::ptrdiff_t>(k - zero);
-    std::nth_element(scratch.begin(), scratch.begin() + rest,
+    const std::size_t rest = k - zero;  // the rank among the positive values, from 0
+    // Many values: a sample of every 16th positive value gives a threshold a little below the
+    // value sought; only the values from there up are ordered. The check below tells whether the
+    // sample was right (it nearly always is); otherwise all positive values are ordered.
+    constexpr std::size_t kStride = 16;
+    if (positive >= 4096) {
+        const std::size_t samples = positive / kStride;
+        for (std::size_t i = 0; i < samples; ++i) {
+            values[i] = scratch[i * kStride];
+        }
+        const auto margin =
+            static_cast<std::size_t>(3.0 * std::sqrt(static_cast<double>(samples)) + 8.0);
+        const std::size_t at = std::min(rest / kStride, samples - 1) > margin
+                                   ? std::min(rest / kStride, samples - 1) - margin
+                                   : 0;
+        const auto sampleBegin = values.begin();
+        std::nth_element(sampleBegin, sampleBegin + static_cast<std::ptrdiff_t>(at),
+                         sampleBegin + static_cast<std::ptrdiff_t>(samples));
+        const float threshold = values[at];
+        // The values from the threshold up into `values` (the sample is no longer needed);
+        // scratch keeps all positive values for the case that the threshold was too high.
+        std::size_t below = 0, kept = 0;
+        for (std::size_t i = 0; i < positive; ++i) {
+            const float v = scratch[i];
+            values[kept] = v;
+            kept += v >= threshold ? 1 : 0;
+            below += v < threshold ? 1 : 0;
+        }
+        if (below <= rest) {
+            const auto r = static_cast<std::ptrdiff_t>(rest - below);
+            std::nth_element(values.begin(), values.begin() + r,
+                             values.begin() + static_cast<std::ptrdiff_t>(kept));
+            return values[static_cast<std::size_t>(r)];
+        }
+    }
+    const auto r = static_cast<std::ptrdiff_t>(rest);
+    std::nth_element(scratch.begin(), scratch.begin() + r,
                      scratch.begin() + static_cast<std::ptrdiff_t>(positive));
-    return scratch[static_cast<std::size_t>(rest)];
+    return scratch[static_cast<std::size_t>(r)];
 }
 
 }  // namespace zivirare
