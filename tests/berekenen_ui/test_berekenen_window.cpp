@@ -12,6 +12,7 @@
 
 #include "calculation/grid_store.h"
 #include "presentation/ui/contour_legend.h"
+#include "presentation/viewer/ui/bekijken_window.h"
 #include "store/dictionary.h"
 
 #include <QAbstractItemModelTester>
@@ -488,11 +489,53 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
     QVERIFY(saved.has_value());
     QVERIFY(*saved == *w.window->presenter().contourGrid());
 
+    // Saved once more without a map.
+    w.window->presenter().contoursFinished(
+        calculation::GridOutcome{});  // a failed run changes nothing
+    f.messages.messages.clear();
+
     // Another company: the map was the other one's.
     w.choose(1);
     QVERIFY(w.window->presenter().contours() == nullptr);
     QVERIFY(!w.button("?EXPORTBUTTON")->isEnabled());
+    w.choose(0);
+    w.start();
+    testing_ui::answerNameDialog(QStringLiteral("Zonder contouren"));
+    QTest::mouseClick(w.button("?SAVECALCBUTTON"), Qt::LeftButton);
+    QVERIFY(w.state().saveResult != 0);
+    w.window->accept();
+    w.window.reset();
     qunsetenv("VV_FAKE_GRID_MS");
+
+    // The viewer shows the saved map with the calculation that has one, none with the other.
+    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    v.open();
+    auto* list = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST"));
+    QCOMPARE(list->model()->rowCount(), 2);
+    auto* viewerExport = v.findChild<QPushButton*>(QStringLiteral("?EXPORTBUTTON"));
+    bool withMap = false;
+    bool withoutMap = false;
+    for (int row = 0; row < 2; ++row) {
+        list->setCurrentRow(row);
+        QCoreApplication::processEvents();
+        const QString naam = list->model()->index(row, 0).data().toString().trimmed();
+        auto* viewerLegend = v.chart().legend();
+        const bool shown = viewerLegend != nullptr && viewerLegend->isVisible();
+        if (naam == QStringLiteral("Met contouren")) {
+            withMap = shown && !v.chart().chart()->underlay().empty() && viewerExport->isEnabled();
+            const QString viewerFile = f.parent.filePath(QStringLiteral("bewaard.geojson"));
+            v.setExportPathAsker([&] { return viewerFile; });
+            QTest::mouseClick(viewerExport, Qt::LeftButton);
+            QVERIFY(QFile::exists(viewerFile));
+        } else {
+            withoutMap =
+                !shown && v.chart().chart()->underlay().empty() && !viewerExport->isEnabled();
+        }
+    }
+    QVERIFY(withMap);
+    QVERIFY(withoutMap);
+    QVERIFY2(f.messages.messages.empty(), qPrintable(f.messages.texts().join(u'|')));
 }
 
 void TestBerekenenWindow::contoursCancelledWithinHalfASecond() {

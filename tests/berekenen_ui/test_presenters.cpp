@@ -25,7 +25,10 @@ public:
 
 class FakeBekijkenView : public presentation::BekijkenView {
 public:
-    void drawBubble(const calculation::Gridq&, const QString&) override { ++draws; }
+    void drawBubble(const calculation::Gridq&, const QString&,
+                    const calculation::ContourMap*) override {
+        ++draws;
+    }
     void showReport(const presentation::ReportInput& input) override { reports.push_back(input); }
 
     int draws = 0;

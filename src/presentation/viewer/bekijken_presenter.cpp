@@ -1,5 +1,7 @@
 #include "presentation/viewer/bekijken_presenter.h"
 
+#include "calculation/gis_export.h"
+#include "calculation/grid_store.h"
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
@@ -66,6 +68,8 @@ void BekijkenPresenter::chooseCompany(int index) {
     }
     calculation::putInBuffer(m_context.dictionary, m_companies[static_cast<std::size_t>(index)]);
     m_gridq.clear();
+    m_savedGrid.reset();
+    m_contours.reset();
     readCalculations();
     if (!m_saved.empty()) {
         highlight(0);
@@ -99,6 +103,12 @@ void BekijkenPresenter::highlight(int row) {
         ber.record().rekentijd = entry.rekentijd;
     }
     getDataForQ(m_context.dictionary, m_gridq);
+    // The map saved with it, contoured again at the default levels and its standards.
+    m_savedGrid = calculation::loadGrid(m_context.dictionary, ber.record().id);
+    m_contours.reset();
+    if (m_savedGrid) {
+        m_contours = calculation::makeContours(*m_savedGrid, calculation::contourLevels(m_gridq));
+    }
     m_eigenRuwheid = ber.record().eigenruwheid != 0;
     m_locRuwheid = ber.record().ruwheid;
     m_versie = store::text(ber.record().wolkanversienr);
@@ -125,6 +135,8 @@ bool BekijkenPresenter::remove() {
     readCalculations();
     if (m_saved.empty()) {
         m_gridq.clear();
+        m_savedGrid.reset();
+        m_contours.reset();
         m_versie.clear();
         drawBubble();
     } else {
@@ -148,7 +160,27 @@ QStringList BekijkenPresenter::warnings() const {
 }
 
 void BekijkenPresenter::drawBubble() {
-    m_view.drawBubble(m_gridq, bufferNaam());
+    m_view.drawBubble(m_gridq, bufferNaam(), contours());
+}
+
+const calculation::OdourGrid* BekijkenPresenter::savedGrid() const {
+    return m_savedGrid ? &*m_savedGrid : nullptr;
+}
+
+const calculation::ContourMap* BekijkenPresenter::contours() const {
+    return m_contours ? &*m_contours : nullptr;
+}
+
+bool BekijkenPresenter::exportContours(const QString& path) {
+    if (!m_savedGrid || !m_contours) {
+        return false;
+    }
+    const calculation::ExportResult result =
+        calculation::exportMap(path, *m_savedGrid, *m_contours, m_gridq);
+    if (!result.ok) {
+        m_context.messages.show(platform::Message{QString(), result.error});
+    }
+    return result.ok;
 }
 
 QVariant BekijkenPresenter::value(int row, int column) const {

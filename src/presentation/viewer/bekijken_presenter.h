@@ -8,6 +8,7 @@
 // The record buffers are the thread's: the viewer opens on the company the BEDRIJVEN buffer
 // holds, and highlighting a calculation puts it into the BEREKENINGEN buffer.
 
+#include "calculation/contours.h"
 #include "calculation/gridq.h"
 #include "calculation/window/berekenen_presenter.h"
 #include "platform/ui/core/busy_cursor.h"
@@ -30,7 +31,9 @@ class BekijkenView {
 public:
     virtual ~BekijkenView() = default;
     // DRAWBUBBLE of the viewer's GRIDQ.
-    virtual void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam) = 0;
+    // With `contours` (the map saved with the calculation) its lines lie under the bubbles.
+    virtual void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
+                            const calculation::ContourMap* contours) = 0;
     // Builds and opens the report of `input`.
     virtual void showReport(const ReportInput& input) = 0;
 };
@@ -111,6 +114,14 @@ public:
     [[nodiscard]] bool toWordEnabled() const { return m_current >= 0; }
     [[nodiscard]] ReportInput reportInput() const;
 
+    // ---- contour map -------------------------------------------------------------------
+    // The grid saved with the highlighted calculation and its contours; nullptr when it has none.
+    [[nodiscard]] const calculation::OdourGrid* savedGrid() const;
+    [[nodiscard]] const calculation::ContourMap* contours() const;
+    // "Exporteren…": the saved map with the calculation's points into `path`; a message on
+    // failure. False when nothing was written.
+    bool exportContours(const QString& path);
+
 private:
     void readCalculations();
     void drawBubble();
@@ -119,6 +130,8 @@ private:
     BekijkenView& m_view;
     std::vector<calculation::CompanyEntry> m_companies;
     std::vector<SavedEntry> m_saved;
+    std::optional<calculation::OdourGrid> m_savedGrid;
+    std::optional<calculation::ContourMap> m_contours;
     int m_current = -1;
     calculation::Gridq m_gridq;
     bool m_eigenRuwheid = false;

@@ -1,8 +1,10 @@
 #include "presentation/viewer/ui/bekijken_window.h"
 
+#include "calculation/gis_export.h"
 #include "calculation/window/ui/gridq_list.h"
 #include "calculation/window/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/record_list.h"
 #include "presentation/ui/bubble_chart_host.h"
@@ -11,8 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace ui {
@@ -80,7 +85,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         new presentation::BubbleChartHost(*this, presentation::kBekijkenHeader, services.messages);
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
-        drawBubble(m_presenter->gridq(), m_presenter->bufferNaam());
+        drawBubble(m_presenter->gridq(), m_presenter->bufferNaam(), m_presenter->contours());
     });
     m_presenter = std::make_unique<BekijkenPresenter>(
         m_context, static_cast<presentation::BekijkenView&>(*this));
@@ -118,6 +123,21 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     connect(m_saved, &RecordListView::deleteRequested, this, remove);
     connect(m_toWord, &QPushButton::clicked, this, [this] { m_presenter->toWord(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    m_exportButton = form().button(u"?EXPORTBUTTON", u"E&xporteren…", {0, 0, 60, 14},
+                                   u"Schrijf de bewaarde contourkaart voor een GIS");
+    m_askExportPath = [this] {
+        return QFileDialog::getSaveFileName(
+            this, QStringLiteral("Contourkaart exporteren"),
+            QDir(m_outputDir).filePath(QStringLiteral("contouren.gpkg")),
+            calculation::exportFileFilter());
+    };
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
+        const QString path = m_askExportPath ? m_askExportPath() : QString();
+        if (!path.isEmpty()) {
+            (void)m_presenter->exportContours(path);
+        }
+    });
+    placeExportButton();
 
     showState();
     m_company->setFocus(Qt::OtherFocusReason);
@@ -138,6 +158,7 @@ void BekijkenWindow::showState() {
     fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_toWord->setEnabled(m_presenter->toWordEnabled());
+    m_exportButton->setEnabled(m_presenter->contours() != nullptr);
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
     showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
@@ -153,10 +174,26 @@ void BekijkenWindow::showEvent(QShowEvent* event) {
     });
 }
 
-void BekijkenWindow::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam) {
+void BekijkenWindow::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
+                                const calculation::ContourMap* contours) {
     if (m_chart != nullptr) {
-        m_chart->drawBubble(gridq, bedNaam);
+        m_chart->drawBubble(gridq, bedNaam, contours);
     }
+}
+
+void BekijkenWindow::placeExportButton() {
+    if (m_exportButton == nullptr) {
+        return;
+    }
+    // Below the chart, which leaves 20 units free under it.
+    const DialogUnits units(font());
+    const int x = presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width + 4;
+    m_exportButton->setGeometry(units.rect(x, units.unitsY(height()) - 17, 60, 14));
+}
+
+void BekijkenWindow::resizeEvent(QResizeEvent* event) {
+    ProgramDialog::resizeEvent(event);
+    placeExportButton();
 }
 
 void BekijkenWindow::showReport(const presentation::ReportInput& input) {

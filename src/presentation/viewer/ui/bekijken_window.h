@@ -39,13 +39,19 @@ public:
     [[nodiscard]] presentation::BekijkenPresenter& presenter() { return *m_presenter; }
     [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
+    // Replaces the file dialog of "Exporteren…" (tests): the path chosen, empty when cancelled.
+    void setExportPathAsker(std::function<QString()> ask) { m_askExportPath = std::move(ask); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // BekijkenView
-    void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam) override;
+    void drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
+                    const calculation::ContourMap* contours) override;
+    // "Exporteren…" below the chart.
+    void placeExportButton();
     void showReport(const presentation::ReportInput& input) override;
 
     void showState();
@@ -58,6 +64,8 @@ private:
     RecordListView* m_saved = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_toWord = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    std::function<QString()> m_askExportPath;
     QLabel* m_ruwheidPrompt = nullptr;
     QLabel* m_versie = nullptr;
     QLabel* m_warnings = nullptr;
