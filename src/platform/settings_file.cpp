@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <mutex>
 #include <string_view>
@@ -215,7 +214,7 @@ QString SettingsFile::defaultPath() {
     return base + QStringLiteral("/vaduvevedu/") + kFileName;
 }
 
-SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
+SettingsFile::SettingsFile(QString path, FileSystem& fs) : m_path(std::move(path)), m_fs(&fs) {}
 
 namespace {
 
@@ -262,13 +261,10 @@ bool SettingsFile::update(const std::function<void(IniDocument&)>& change) {
     if (after == *before) {
         return true;
     }
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    int error = 0;
+    return writeWholeFile(*m_fs, m_path,
+                          std::string_view(after.constData(), static_cast<size_t>(after.size())),
+                          error);
 }
 
 bool SettingsFile::setValue(QStringView section, QStringView key, QStringView value) {

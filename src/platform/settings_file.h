@@ -5,6 +5,8 @@
 // this program does not know (other sections, other keys, comments, blank lines) keeps its
 // place and its text through every rewrite.
 
+#include "platform/file_system.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -73,7 +75,7 @@ public:
     // ~/.config).
     [[nodiscard]] static QString defaultPath();
 
-    explicit SettingsFile(QString path = defaultPath());
+    explicit SettingsFile(QString path = defaultPath(), FileSystem& fs = localFileSystem());
 
     [[nodiscard]] const QString& path() const { return m_path; }
 
@@ -82,14 +84,16 @@ public:
     [[nodiscard]] std::optional<QString> value(QStringView section, QStringView key) const;
 
     // Reads the file, applies `change` and writes the result when it differs from what was
-    // read (creating the folder and the file when needed). False when the lock could not be
-    // taken within a few seconds or the file could not be written; the file is then as before.
+    // read (creating the folder and the file when needed), all or nothing through the file
+    // system (platform::writeWholeFile). False when the lock could not be taken within a few
+    // seconds or the file could not be written; the file is then as before.
     bool update(const std::function<void(IniDocument&)>& change);
     bool setValue(QStringView section, QStringView key, QStringView value);
     bool remove(QStringView section, QStringView key);
 
 private:
     QString m_path;
+    FileSystem* m_fs;
 };
 
 }  // namespace platform

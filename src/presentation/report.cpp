@@ -289,7 +289,8 @@ QString notOpenedText(const QString& path) {
 }
 
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy) {
+                        platform::MessageSink& messages, ui::BusyCursor* busy,
+                        platform::FileSystem& fs) {
     std::optional<ui::BusyScope> scope;
     if (busy != nullptr) {
         scope.emplace(*busy);
@@ -306,7 +307,7 @@ ReportResult saveReport(const ReportInput& input, const QString& outputDir,
     } else {
         for (int n = 2; n < 1000; ++n) {
             if (!QFileInfo::exists(path)) {
-                if (doc.saveNew(path, &reason)) {
+                if (doc.saveNew(path, &reason, fs)) {
                     saved = true;
                     break;
                 }

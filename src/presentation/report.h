@@ -7,6 +7,7 @@
 
 #include "calculation/gridq.h"
 #include "platform/docx/docx_writer.h"
+#include "platform/file_system.h"
 #include "platform/messages.h"
 
 #include <QDateTime>
@@ -112,7 +113,8 @@ struct ReportResult {
 // be saved, a message says so. The busy cursor is on while the document is built and saved, and
 // off for the message.
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy = nullptr);
+                        platform::MessageSink& messages, ui::BusyCursor* busy = nullptr,
+                        platform::FileSystem& fs = platform::localFileSystem());
 
 // saveReport(), then the document opened with `opener`; where it cannot be opened, a message
 // says where the file is.

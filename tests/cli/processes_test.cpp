@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -437,6 +439,35 @@ TEST_F(Processes, KilledCalcSaveLeavesAllOrNothing) {
     EXPECT_GT(killed, 0);
     EXPECT_EQ(partialStates, 0);
     EXPECT_EQ(wrong, 0);
+}
+
+// A company that does not exist is named, with code 1; a command-line run leaves the window
+// program's settings file as it found it (it changes no setting), or absent when there is none.
+TEST_F(Processes, MissingCompanyIsNamedAndTheSettingsFileIsLeftAlone) {
+    const QString settings = m_root.path() + QStringLiteral("/s.ini");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("calc"), QStringLiteral("999")},
+          QStringList{QStringLiteral("saved"), QStringLiteral("list"), QStringLiteral("999")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Outcome r = run(arguments);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Er is geen bedrijf met ID 999.")))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(settings));
+    }
+    const QByteArray kept = "[BrowseBedrijven]\r\nXPos=12\r\n";
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kept);
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    f.close();
+    const QDateTime written = QFileInfo(settings).lastModified();
+    EXPECT_EQ(run({QStringLiteral("list")}).code, 0);
+    EXPECT_EQ(run({QStringLiteral("calc"), QStringLiteral("999")}).code, 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kept);
+    EXPECT_EQ(QFileInfo(settings).lastModified(), written);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "faulty_file_system.h"
+
 namespace {
 
 using calculation::Gridq;
@@ -518,6 +520,47 @@ TEST_F(ReportDocument, MessagesWhenNotOpenedOrNotSaved) {
     EXPECT_TRUE(messages.texts()[0].startsWith(
         QStringLiteral("Het rapport kon niet worden opgeslagen als|")));
     EXPECT_FALSE(busy.busy());
+}
+
+// A report that cannot be written completely leaves no file behind and says so: the failure is
+// put at every call of the writer and at byte counts through the document.
+TEST_F(ReportDocument, AFailedWriteLeavesNoDocumentAndSaysSo) {
+    const QString out = dir.filePath(QStringLiteral("Rapporten"));
+    const ReportInput in = input(ReportVariant::Bekijken, kMoment);
+    test::FaultyFileSystem fs;
+    auto attempt = [&](const std::string& point) {
+        QDir(out).removeRecursively();
+        platform::RecordingSink messages;
+        const ReportResult r = saveReport(in, out, messages, nullptr, fs);
+        const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        if (fs.failed()) {
+            EXPECT_EQ(r.status, ReportStatus::NotSaved) << point;
+            EXPECT_TRUE(files.isEmpty()) << point << " " << files.join(u' ').toStdString();
+            EXPECT_EQ(messages.messages.size(), 1u) << point;
+            EXPECT_TRUE(messages.texts().value(0).startsWith(
+                QStringLiteral("Het rapport kon niet worden opgeslagen als|")))
+                << point;
+        } else {
+            EXPECT_EQ(r.status, ReportStatus::Saved) << point;
+            EXPECT_EQ(files.size(), 1) << point;
+            EXPECT_TRUE(messages.messages.empty()) << point;
+        }
+        return fs.failed();
+    };
+    int64_t calls = 0;
+    for (;; ++calls) {
+        fs.failAfterCalls(calls);
+        if (!attempt("after " + std::to_string(calls) + " calls")) {
+            break;
+        }
+    }
+    EXPECT_GE(calls, 3) << "create, write, close at least";
+    const int64_t size = fs.bytes();
+    ASSERT_GT(size, 0);
+    for (const int64_t bytes : {int64_t{0}, int64_t{1}, size / 3, size - 1}) {
+        fs.failAfterBytes(bytes);
+        EXPECT_TRUE(attempt("after " + std::to_string(bytes) + " bytes"));
+    }
 }
 
 }  // namespace

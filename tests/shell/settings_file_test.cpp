@@ -4,11 +4,14 @@
 #include "shell/window_placement.h"
 #include "test_support.h"
 
+#include "faulty_file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <optional>
 #include <thread>
@@ -167,6 +170,50 @@ TEST(SettingsFile, UnusableFileMeansNothingStoredAndNothingLost) {
 
 // Many writers at once, each adding its own keys: every key arrives, none is lost to another
 // writer's read-modify-write.
+// A rewrite that fails at any call or byte of the write leaves the file as it was, with no
+// temporary file beside it, and says so with false.
+TEST(SettingsFile, AFailedWriteLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("V-Wolkan-Vaduvevedu.INI"));
+    const QByteArray before = "[SV06]\r\nXPos=10\r\n[Anders]\r\nSleutel=waarde\r\n";
+    test::FaultyFileSystem fs;
+    platform::SettingsFile settings(path, fs);
+    auto attempt = [&](const std::string& point) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+        f.close();
+        const bool ok = settings.setValue(u"SV06", u"XPos", QString(300, u'7'));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files, QStringList{QStringLiteral("V-Wolkan-Vaduvevedu.INI")})
+            << point << " " << files.join(u' ').toStdString();
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        // Old or new, never anything between; a failure after the new file is in place (its
+        // folder not synced) still counts as written.
+        if (ok) {
+            EXPECT_TRUE(after.contains("XPos=" + QByteArray(300, '7') + "\r\n")) << point;
+        } else {
+            EXPECT_TRUE(fs.failed()) << point;
+            EXPECT_EQ(after, before) << point;
+        }
+        return fs.failed();
+    };
+    int64_t calls = 0;
+    for (;; ++calls) {
+        fs.failAfterCalls(calls);
+        if (!attempt("after " + std::to_string(calls) + " calls")) {
+            break;
+        }
+    }
+    EXPECT_GE(calls, 4) << "create, write, sync, close, rename";
+    for (const int64_t bytes : {int64_t{0}, int64_t{1}, int64_t{100}}) {
+        fs.failAfterBytes(bytes);
+        EXPECT_TRUE(attempt("after " + std::to_string(bytes) + " bytes"));
+        EXPECT_FALSE(settings.value(u"SV06", u"XPos") == QString(300, u'7'));
+    }
+}
+
 TEST(SettingsFile, ConcurrentWritersLoseNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

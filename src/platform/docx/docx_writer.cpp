@@ -678,28 +678,36 @@ QByteArray Document::toBytes(QString* error) const {
     return out;
 }
 
-bool Document::saveNew(const QString& path, QString* error) const {
+bool Document::saveNew(const QString& path, QString* error, FileSystem& fs) const {
     const QByteArray bytes = toBytes(error);
     if (bytes.isEmpty()) {
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    int code = 0;
+    std::unique_ptr<WritableFile> file = fs.createNew(path, code);
+    if (!file) {
         if (error) {
-            *error = file.errorString();
+            *error = fileErrorText(code);
         }
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        file.close();
-        file.remove();
-        return false;
+    bool ok = file->append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    ok = ok && file->sync();
+    if (!ok) {
+        code = file->error();
     }
-    file.close();
-    return true;
+    if (!file->close() && ok) {
+        code = file->error();
+        ok = false;
+    }
+    if (!ok) {
+        int ignored = 0;
+        (void)fs.remove(path, ignored);
+        if (error) {
+            *error = fileErrorText(code);
+        }
+    }
+    return ok;
 }
 
 }  // namespace platform::docx

@@ -7,6 +7,8 @@
 // reaches the document unchanged (only the few code points that XML 1.0 cannot carry at all are
 // replaced by U+FFFD).
 
+#include "platform/file_system.h"
+
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -109,10 +111,11 @@ public:
     // why.
     [[nodiscard]] QByteArray toBytes(QString* error = nullptr) const;
 
-    // The package written to `path`, which must not exist: an existing file is never replaced.
-    // False with a reason in `error` when the file exists or cannot be written; a partly written
-    // file is removed again.
-    [[nodiscard]] bool saveNew(const QString& path, QString* error = nullptr) const;
+    // The package written to `path`, which must not exist: an existing file is never replaced and
+    // a link under that name is never followed. False with a reason in `error` when the file
+    // exists or cannot be written completely; a partly written file is removed again.
+    [[nodiscard]] bool saveNew(const QString& path, QString* error = nullptr,
+                               FileSystem& fs = localFileSystem()) const;
 
     // The document part and the header part as they go into the package, for tests and tools.
     [[nodiscard]] QByteArray documentXml() const;
