@@ -8,6 +8,7 @@
 #include "boundary_layer.h"
 #include "calendar.h"
 #include "text.h"
+#include "windrose.h"
 
 namespace zivirare {
 
@@ -193,7 +194,7 @@ std::string statistics(const MeteoFile& file, double z0) {
     }
     const MeteoSeries series = buildSeries(file, period);
     const auto states = hourStates(series, z0);
-    std::array<int64_t, 12> sectors{};
+    const WindRose rose = windRose(series);
     std::array<int64_t, kKlasseCount> classes{};
     double windSum = 0.0;
     for (std::size_t i = 0; i < series.hours.size(); ++i) {
@@ -203,9 +204,11 @@ std::string statistics(const MeteoFile& file, double z0) {
         }
         windSum += m.u10;
         ++classes[static_cast<std::size_t>(states[i].klasse)];
-        if (!m.calm && !m.variable) {
-            const auto s = static_cast<std::size_t>(std::lround(m.direction / 30.0)) % 12;
-            ++sectors[s];
+    }
+    std::array<int64_t, kRoseSectors> sectors{};
+    for (std::size_t s = 0; s < sectors.size(); ++s) {
+        for (const int64_t n : rose.counts[s]) {
+            sectors[s] += n;
         }
     }
     const double valid = static_cast<double>(std::max<int64_t>(series.validCount, 1));
