@@ -1,5 +1,6 @@
 #include "presentation/report.h"
 
+#include "calculation/meteo_choice.h"
 #include "platform/pictures.h"
 #include "platform/ui/core/busy_cursor.h"
 
@@ -21,6 +22,10 @@ namespace {
 // The fonts of the report.
 const RunFormat kCourier12{QStringLiteral("Courier New"), 12, false, false, false, {}};
 const RunFormat kCourier12Bold{QStringLiteral("Courier New"), 12, true, false, false, {}};
+const RunFormat kCourier10{QStringLiteral("Courier New"), 10, false, false, false, {}};
+// The warnings of synthetic weather or a synthetic grid.
+const RunFormat kCourier10Red{QStringLiteral("Courier New"), 10, false, false, false,
+                              QStringLiteral("FF0000")};
 const RunFormat kArial8{QStringLiteral("Arial"), 8, false, false, false, {}};
 const RunFormat kArial10{QStringLiteral("Arial"), 10, false, false, false, {}};
 // A load above its standard, as the point lists show it.
@@ -157,6 +162,15 @@ QStringList factLines(const ReportInput& input) {
     return lines;
 }
 
+QString attributionLine(const ReportInput& input) {
+    return calculation::knmiAttribution(input.facts.wolkanVersieNr);
+}
+
+QStringList warningLines(const ReportInput& input) {
+    return calculation::resultWarnings(input.facts.wolkanVersieNr, !input.facts.eigenRuwheid,
+                                       input.gridSynthetic);
+}
+
 std::vector<QStringList> bronTableRows(const calculation::Gridq& gridq) {
     std::vector<QStringList> rows{kBronHeader};
     for (const calculation::GridqRow& r : gridq) {
@@ -215,9 +229,18 @@ platform::docx::Document buildReport(const ReportInput& input) {
     header.alignment = Alignment::Centre;
     doc.setHeader(header);
 
-    for (const QString& text : factLines(input)) {
+    QStringList facts = factLines(input);
+    const QString closing = facts.takeLast();
+    for (const QString& text : facts) {
         doc.addParagraph(line(text, kCourier12));
     }
+    if (const QString attribution = attributionLine(input); !attribution.isEmpty()) {
+        doc.addParagraph(line(attribution, kCourier10));
+    }
+    for (const QString& warning : warningLines(input)) {
+        doc.addParagraph(line(warning, kCourier10Red));
+    }
+    doc.addParagraph(line(closing, kCourier12));
     doc.addParagraph(line(QStringLiteral("Brongegevens: "), kCourier12Bold));
     doc.addTable(table(bronTableRows(input.gridq), kArial8, kArial10));
     doc.addParagraph(line(QString(), kArial10));
@@ -242,6 +265,17 @@ platform::docx::Document buildReport(const ReportInput& input) {
         if (file.open(QIODevice::ReadOnly)) {
             if (auto picture = platform::docx::pictureFromBytes(
                     file.readAll(), QFileInfo(input.picturePath).fileName())) {
+                doc.addPicture(std::move(*picture));
+            }
+        }
+    }
+    if (!input.windRosePath.isEmpty()) {
+        QFile file(input.windRosePath);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (auto picture = platform::docx::pictureFromBytes(
+                    file.readAll(), QFileInfo(input.windRosePath).fileName())) {
+                doc.addParagraph(line(QString(), kCourier12));
+                doc.addParagraph(line(input.windRoseTitle, kCourier12Bold));
                 doc.addPicture(std::move(*picture));
             }
         }

@@ -55,6 +55,12 @@ struct ReportInput {
     QDateTime moment;
     // The chart's picture (PNG or Windows bitmap); empty or unreadable: no picture.
     QString picturePath;
+    // The roughness was derived from a grid recorded as synthetic (the demonstration grid).
+    bool gridSynthetic = false;
+    // The wind rose of the weather used, shown after the chart under its title; empty or
+    // unreadable: none.
+    QString windRosePath;
+    QString windRoseTitle;
 };
 
 // Day numbers (28 December 1800 is day 0) and times of day (hundredths of a second since
@@ -71,6 +77,10 @@ struct ReportInput {
 [[nodiscard]] QString headerText(const ReportInput& input);
 // The lines of the facts block, from the empty first line to the empty line after the station.
 [[nodiscard]] QStringList factLines(const ReportInput& input);
+// What the first page says of the weather and the grid after the station: the KNMI's attribution
+// for measured data, then the warnings (shown in red) of synthetic weather or a synthetic grid.
+[[nodiscard]] QString attributionLine(const ReportInput& input);
+[[nodiscard]] QStringList warningLines(const ReportInput& input);
 // The two tables, header line first, each cell in its picture.
 [[nodiscard]] std::vector<QStringList> bronTableRows(const calculation::Gridq& gridq);
 [[nodiscard]] std::vector<QStringList> gglTableRows(const calculation::Gridq& gridq);

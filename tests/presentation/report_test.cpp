@@ -350,6 +350,90 @@ TEST_F(ReportDocument, PageHeaderFactsTablesAndPicture) {
     EXPECT_TRUE(parts[QStringLiteral("[Content_Types].xml")].contains("image/bmp"));
 }
 
+// The first page after "Meteo station:": the KNMI's attribution for measured weather, then the
+// warnings in red, then the empty line that closes the facts; read back from the document.
+TEST_F(ReportDocument, WeatherAttributionAndWarningsOnTheFirstPage) {
+    const QString synthetic = QStringLiteral(
+        "V-WOLKAN rekenkern versie 1.0, meteo Eindhoven 1995-1999 SYNTHETISCHE METEO");
+    const QString schiphol =
+        QStringLiteral("V-WOLKAN rekenkern versie 1.0, meteo Schiphol 2011-2020");
+    const QString meteo = QStringLiteral("Let op: synthetische meteo, alleen voor demonstratie");
+    const QString grid =
+        QStringLiteral("Let op: synthetisch ruwheidsbestand, alleen voor demonstratie");
+    const QString knmi = QStringLiteral(
+        "Meteorologische gegevens: KNMI, uurgegevens station 240 "
+        "Schiphol, 2011\u20132020 (CC BY 4.0)");
+    const struct {
+        const char* name;
+        QString versie;
+        bool eigenRuwheid;
+        bool gridSynthetic;
+        QStringList black;  // the lines between the station and the closing empty line
+        QStringList red;
+    } cases[] = {
+        {"synthetic_both", synthetic, false, true, {}, {meteo, grid}},
+        {"synthetic_own_roughness", synthetic, true, true, {}, {meteo}},
+        {"measured_imported_grid", schiphol, false, false, {knmi}, {}},
+        {"measured_demo_grid", schiphol, false, true, {knmi}, {grid}},
+        {"older_version_line", QStringLiteral("V-Wolkan versie 1.4"), false, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportInput in = input(ReportVariant::Bekijken, kMoment);
+        in.facts.wolkanVersieNr = c.versie;
+        in.facts.eigenRuwheid = c.eigenRuwheid;
+        in.gridSynthetic = c.gridSynthetic;
+        auto parts = package(in);
+        const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
+        ASSERT_EQ(doc.error, QString());
+        // Eight fact lines up to the station, then the weather lines, then the empty line.
+        ASSERT_EQ(doc.blocks[7].paragraph.text(), QStringLiteral("Meteo station: Eindhoven"));
+        size_t at = 8;
+        for (const QStringList* lines : {&c.black, &c.red}) {
+            for (const QString& text : *lines) {
+                const auto& p = doc.blocks[at++].paragraph;
+                EXPECT_EQ(p.text(), text);
+                ASSERT_EQ(p.runs.size(), 1u);
+                EXPECT_EQ(p.runs[0].font, QStringLiteral("Courier New"));
+                EXPECT_EQ(p.runs[0].colour, lines == &c.red ? QStringLiteral("FF0000") : QString());
+            }
+        }
+        EXPECT_EQ(doc.blocks[at].paragraph.text(), QString());
+        EXPECT_EQ(doc.blocks[at + 1].paragraph.text(), QStringLiteral("Brongegevens: "));
+        EXPECT_EQ(attributionLine(in), c.black.value(0));
+        EXPECT_EQ(warningLines(in), c.red);
+    }
+}
+
+// The wind rose after the chart, under its title in bold; none without a picture.
+TEST_F(ReportDocument, WindRoseAfterTheChart) {
+    ReportInput in = input(ReportVariant::Berekenen, kMoment);
+    in.picturePath = picture;
+    in.windRosePath = dir.filePath(QStringLiteral("Windroos.bmp"));
+    in.windRoseTitle = QStringLiteral("Windroos Eindhoven 2011\u20132020 (KNMI, gemeten)");
+    ASSERT_TRUE(QFile::copy(picture, in.windRosePath));
+    auto parts = package(in);
+    const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
+    ASSERT_GE(doc.blocks.size(), 4u);
+    const auto& chart = doc.blocks[doc.blocks.size() - 4].paragraph;
+    const auto& empty = doc.blocks[doc.blocks.size() - 3].paragraph;
+    const auto& title = doc.blocks[doc.blocks.size() - 2].paragraph;
+    const auto& rose = doc.blocks[doc.blocks.size() - 1].paragraph;
+    EXPECT_TRUE(chart.hasPicture);
+    EXPECT_EQ(empty.text(), QString());
+    EXPECT_EQ(title.text(), in.windRoseTitle);
+    ASSERT_EQ(title.runs.size(), 1u);
+    EXPECT_TRUE(title.runs[0].bold);
+    EXPECT_TRUE(rose.hasPicture);
+    EXPECT_NE(rose.pictureId, chart.pictureId);
+    EXPECT_TRUE(parts.count(QStringLiteral("word/media/picture2.bmp")));
+
+    in.windRosePath = dir.filePath(QStringLiteral("ontbreekt.png"));
+    const auto without = docx_test::readDocument(package(in)[QStringLiteral("word/document.xml")]);
+    EXPECT_TRUE(without.blocks.back().paragraph.hasPicture);
+    EXPECT_NE(without.blocks[without.blocks.size() - 2].paragraph.text(), in.windRoseTitle);
+}
+
 TEST_F(ReportDocument, TypedTextsReachTheDocumentUnchanged) {
     ReportInput in = input(ReportVariant::Bekijken, kMoment);
     in.facts.naam = QStringLiteral("Plan \"B\" <nieuw> & oud, café");
