@@ -2,6 +2,7 @@
 // facts of the Calculation window's report, and the command line's report of it.
 
 #include "presentation/ui/saved_report.h"
+#include "calculation/roughness_grid.h"
 #include "docx_reader.h"
 #include "presentation/saved_calculation.h"
 
@@ -176,6 +177,56 @@ TEST(SavedReport, CommandLineReportOfASavedCalculation) {
     EXPECT_EQ(QFileInfo(named.path).dir().path(), output);
     EXPECT_TRUE(
         QFileInfo(named.path).fileName().startsWith(QStringLiteral("Plan _Oost_ & _fase 2_")));
+}
+
+// A saved calculation on the measured weather with its roughness derived from the demonstration
+// grid: the report names the KNMI as the source, warns of the grid in red, and shows the wind rose
+// of the weather after the chart.
+TEST(SavedReport, MeasuredWeatherAttributionWarningAndWindRose) {
+    SavedHome h;
+    qputenv("ZIVIRARE_DATA", VV_MODEL_DATA);
+    auto& ber = h.dict->berekeningen();
+    h.dict->bedrijvenRelations().open();
+    ASSERT_EQ(ber.fetch(store::Key::BER_By_ID, h.berId), Status::Ok);
+    ber.record().eigenruwheid = 0;
+    store::setText(ber.record().wolkanversienr,
+                   QStringLiteral("V-WOLKAN rekenkern versie 1.0, meteo Schiphol 2011-2020"));
+    ASSERT_EQ(ber.update(), Status::Ok);
+    h.dict->bedrijvenRelations().close();
+    QString error;
+    ASSERT_TRUE(calculation::writeRoughnessFile(
+        h.dict->pathOf(store::FileId::RUWHEID),
+        [](int32_t row, std::vector<float>& cells) {
+            cells.assign(10, 0.2f);
+            return row == 0;
+        },
+        {{QStringLiteral("bron"), QStringLiteral("synthetisch")}}, error))
+        << error.toStdString();
+
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("rapport.docx"));
+    const SavedReportResult r = writeSavedReport(*h.dict, h.berId, QString(), file, h.sink);
+    ASSERT_TRUE(r.ok) << h.sink.texts().join(u'\n').toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto parts = docx_test::unzip(f.readAll());
+    const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
+    ASSERT_GE(doc.blocks.size(), 11u);
+    EXPECT_EQ(doc.blocks[7].paragraph.text(), QStringLiteral("Meteo station: Schiphol"));
+    EXPECT_EQ(doc.blocks[8].paragraph.text(),
+              QStringLiteral("Meteorologische gegevens: KNMI, uurgegevens station 240 Schiphol, "
+                             "2011\u20132020 (CC BY 4.0)"));
+    EXPECT_EQ(doc.blocks[9].paragraph.text(),
+              QStringLiteral("Let op: synthetisch ruwheidsbestand, alleen voor demonstratie"));
+    ASSERT_FALSE(doc.blocks[9].paragraph.runs.empty());
+    EXPECT_EQ(doc.blocks[9].paragraph.runs[0].color, QStringLiteral("FF0000"));
+    EXPECT_EQ(doc.blocks[10].paragraph.text(), QString());
+    const auto& title = doc.blocks[doc.blocks.size() - 2].paragraph;
+    EXPECT_EQ(title.text(), QStringLiteral("Windroos Schiphol 2011\u20132020 (KNMI, gemeten)"));
+    EXPECT_TRUE(doc.blocks.back().paragraph.hasPicture);
+    ASSERT_TRUE(parts.count(QStringLiteral("word/media/picture2.png")));
+    EXPECT_TRUE(parts[QStringLiteral("word/media/picture2.png")].startsWith("\x89PNG"));
+    qunsetenv("ZIVIRARE_DATA");
 }
 
 }  // namespace

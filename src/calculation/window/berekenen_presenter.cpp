@@ -317,6 +317,7 @@ presentation::ReportInput BerekenenPresenter::reportInput() {
     input.bedNaam = m_state.bedNaam;
     input.bedMeteo = m_state.bedMeteo;
     input.gridq = m_state.gridq;
+    input.gridSynthetic = m_state.ruwheidSynthetic;
     return input;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/fit_texts.h"
 #include "platform/ui_chart/chart_control.h"
+#include "presentation/ui/wind_rose_picture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -197,6 +198,13 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
     // Drawn from the report's own data at the report's size: never what the screen happens to
     // show after a resize.
     input.picturePath = chart.writeReportPicture(homeDir, input.gridq, input.bedNaam);
+    // The wind rose of the weather the loads were computed from; none when the version line names
+    // no weather the program ships (a run not yet made).
+    const QString rose = QDir(homeDir).filePath(kWindRoseFile);
+    QString roseError;
+    if (writeWindRoseOfResult(input.facts.wolkanVersieNr, rose, input.windRoseTitle, roseError)) {
+        input.windRosePath = rose;
+    }
     // The report keeps the cursor busy itself and restores it before any message.
     if (scope) {
         scope->restore();

@@ -1,7 +1,9 @@
 #include "presentation/ui/saved_report.h"
 
+#include "calculation/berekenen.h"
 #include "presentation/saved_calculation.h"
 #include "presentation/ui/bubble_chart_host.h"
+#include "presentation/ui/wind_rose_picture.h"
 #include "store/dictionary.h"
 
 #include <QDir>
@@ -54,11 +56,19 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     }
     getDataForQ(dict, input.gridq);
 
+    input.gridSynthetic =
+        calculation::gridFileRecordedSynthetic(dict.pathOf(store::FileId::RUWHEID));
     QTemporaryDir pictureDir;
     if (pictureDir.isValid()) {
         const QString picture = pictureDir.filePath(kWordPlotFile);
         if (drawChartPicture(input.gridq, input.bedNaam, picture)) {
             input.picturePath = picture;
+        }
+        const QString rose = pictureDir.filePath(kWindRoseFile);
+        QString roseError;
+        if (writeWindRoseOfResult(input.facts.wolkanVersieNr, rose, input.windRoseTitle,
+                                  roseError)) {
+            input.windRosePath = rose;
         }
     }
 

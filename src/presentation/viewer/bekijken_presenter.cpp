@@ -236,6 +236,7 @@ ReportInput BekijkenPresenter::reportInput() const {
     input.bedNaam = store::text(dict.bedrijven().record().naam);
     input.bedMeteo = store::text(dict.bedrijven().record().meteo);
     input.gridq = m_gridq;
+    input.gridSynthetic = m_gridSynthetic;
     input.moment = m_context.clock.now();
     return input;
 }
