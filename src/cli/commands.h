@@ -50,5 +50,7 @@ int cmdSavedShow(Context& c);
 int cmdSavedDelete(Context& c);
 // Needs the window libraries; only in builds with windows.
 int cmdReport(Context& c);
+// Draws with the window libraries too.
+int cmdWindroos(Context& c);
 
 }  // namespace cli

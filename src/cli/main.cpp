@@ -112,6 +112,17 @@ const std::vector<cli::CommandSpec>& commands() {
          cli::cmdReport,
          "rapport (.docx) van een bewaarde berekening",
          {{"out", "BESTAND.docx", "schrijf het rapport naar dit bestand"}}},
+        {"windroos",
+         "",
+         0,
+         0,
+         cli::cmdWindroos,
+         "windroos (PNG) van het weer van een station, zoals het rekenmodel de uren telt",
+         {{"station", "Eindhoven|Schiphol", "het meteostation"},
+          {"meteo", "1995-1999|2011-2020",
+           "synthetisch of gemeten (KNMI); anders de keuze van "
+           "het rekenvenster"},
+          {"png", "BESTAND.png", "schrijf het plaatje naar dit bestand"}}},
 #endif
     };
     return table;
@@ -136,7 +147,7 @@ void print(FILE* stream, const QString& text) {
 // without a display it draws off-screen.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const QString& command) {
 #ifdef VV_CLI_REPORT
-    if (command == QStringLiteral("report")) {
+    if (command == QStringLiteral("report") || command == QStringLiteral("windroos")) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
             qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

@@ -1,7 +1,14 @@
-// The report command: the report of a saved calculation, with its chart drawn off-screen.
+// The commands that draw: the report of a saved calculation, with its chart drawn off-screen, and
+// the wind rose of a station's weather.
 
+#include "calculation/meteo_choice.h"
+#include "calculation/wind_rose.h"
 #include "cli/commands.h"
 #include "presentation/ui/saved_report.h"
+#include "presentation/ui/wind_rose_picture.h"
+
+#include <QFileInfo>
+#include <cstdio>
 
 namespace cli {
 
@@ -17,6 +24,63 @@ int cmdReport(Context& c) {
         return kExitFailed;
     }
     c.out << result.path << '\n';
+    return kExitDone;
+}
+
+int cmdWindroos(Context& c) {
+    const QString station = c.args.value(QStringLiteral("--station"));
+    const QString png = c.args.value(QStringLiteral("--png"));
+    if (station.isEmpty() || png.isEmpty()) {
+        complain(c, QStringLiteral("Geef --station Eindhoven|Schiphol en --png BESTAND.png."));
+        return kExitFailed;
+    }
+    calculation::MeteoChoice choice = c.shell.settings
+                                          ? calculation::readMeteoChoice(*c.shell.settings)
+                                          : calculation::MeteoChoice::Synthetic1995;
+    if (c.args.has(QStringLiteral("--meteo"))) {
+        const auto given = calculation::meteoFromValue(c.args.value(QStringLiteral("--meteo")));
+        if (!given) {
+            complain(c, QStringLiteral("--meteo kent alleen 1995-1999 (synthetisch) en 2011-2020 "
+                                       "(KNMI, gemeten), niet \"%1\".")
+                            .arg(c.args.value(QStringLiteral("--meteo"))));
+            return kExitFailed;
+        }
+        choice = *given;
+    }
+    QString error;
+    const QString path = calculation::weatherFilePath(station, choice, error);
+    const calculation::MeteoYears years = calculation::meteoYears(choice);
+    const auto figures = path.isEmpty()
+                             ? std::nullopt
+                             : calculation::windRoseOfFile(path, years.first, years.last, error);
+    if (!figures) {
+        complain(c, error);
+        return kExitFailed;
+    }
+    if (!presentation::windRoseImage(*figures).save(png, "PNG")) {
+        complain(c, QStringLiteral("Het plaatje kan niet worden geschreven: %1").arg(png));
+        return kExitFailed;
+    }
+    // The figures as the picture shows them, per sector and class, in per cent.
+    c.out << calculation::windRoseTitle(*figures) << '\n';
+    c.out << QStringLiteral("Sector") << '\t' << figures->classNames.join(QLatin1Char('\t'))
+          << '\n';
+    for (int s = 0; s < calculation::kWindRoseSectors; ++s) {
+        c.out << s * 30;
+        for (const double v : figures->percent[static_cast<size_t>(s)]) {
+            c.out << '\t' << QString::number(v, 'f', 2);
+        }
+        c.out << '\n';
+    }
+    c.out << QStringLiteral("Windstil\t%1\nVeranderlijk\t%2\nGeldige uren\t%3\n")
+                 .arg(QString::number(figures->calmPercent, 'f', 2),
+                      QString::number(figures->variablePercent, 'f', 2))
+                 .arg(figures->validHours);
+    c.out << QFileInfo(png).absoluteFilePath() << '\n';
+    if (figures->synthetic) {
+        c.out.flush();
+        std::fprintf(stderr, "%s\n", calculation::kSyntheticMeteoWarning.toUtf8().constData());
+    }
     return kExitDone;
 }
 

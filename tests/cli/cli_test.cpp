@@ -582,4 +582,62 @@ TEST_F(Cli, MeteoOptionSettingAndWarnings) {
         << help.out.toStdString();
 }
 
+// The wind rose of a station's weather as a picture, with its figures on stdout; synthetic weather
+// said on stderr; a station, weather or file that is not there refused.
+TEST_F(Cli, WindRosePicture) {
+    const QString png = m_root.path() + QStringLiteral("/roos.png");
+    const Outcome measured =
+        run({QStringLiteral("windroos"), QStringLiteral("--station"), QStringLiteral("Eindhoven"),
+             QStringLiteral("--meteo"), QStringLiteral("2011-2020"), QStringLiteral("--png"), png});
+    ASSERT_EQ(measured.code, 0) << measured.err.toStdString();
+    const QStringList lines = measured.out.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Windroos Eindhoven 2011\u20132020 (KNMI, gemeten)"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Geldige uren\t87672")))
+        << measured.out.toStdString();
+    EXPECT_FALSE(measured.err.contains(QStringLiteral("Let op"))) << measured.err.toStdString();
+    // The shares of the sectors, the calm and the variable hours make up the whole.
+    double total = 0;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        bool number = false;
+        cells.value(0).toInt(&number);
+        if ((number && cells.size() == 5) || cells.value(0) == QStringLiteral("Windstil") ||
+            cells.value(0) == QStringLiteral("Veranderlijk")) {
+            for (qsizetype i = 1; i < cells.size(); ++i) {
+                total += cells[i].toDouble();
+            }
+        }
+    }
+    EXPECT_NEAR(total, 100.0, 0.1);
+    QFile picture(png);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(8).startsWith("\x89PNG"));
+
+    const Outcome synthetic =
+        run({QStringLiteral("windroos"), QStringLiteral("--station"), QStringLiteral("schiphol"),
+             QStringLiteral("--meteo"), QStringLiteral("1995-1999"), QStringLiteral("--png"), png});
+    ASSERT_EQ(synthetic.code, 0) << synthetic.err.toStdString();
+    EXPECT_TRUE(
+        synthetic.out.startsWith(QStringLiteral("Windroos Schiphol 1995\u20131999 (synthetisch)")));
+    EXPECT_TRUE(synthetic.err.contains(
+        QStringLiteral("Let op: synthetische meteo, alleen voor demonstratie")));
+
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("--station"), QStringLiteral("Utrecht"),
+                      QStringLiteral("--png"), png},
+          QStringList{QStringLiteral("--station"), QStringLiteral("Eindhoven"),
+                      QStringLiteral("--meteo"), QStringLiteral("2000-2010"),
+                      QStringLiteral("--png"), png},
+          QStringList{QStringLiteral("--station"), QStringLiteral("Eindhoven")},
+          QStringList{QStringLiteral("--station"), QStringLiteral("Eindhoven"),
+                      QStringLiteral("--png"),
+                      m_root.path() + QStringLiteral("/geen/map/roos.png")}}) {
+        SCOPED_TRACE(wrong.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = run(QStringList{QStringLiteral("windroos")} + wrong);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
 }  // namespace
