@@ -219,7 +219,7 @@ TEST(SavedReport, MeasuredWeatherAttributionWarningAndWindRose) {
     EXPECT_EQ(doc.blocks[9].paragraph.text(),
               QStringLiteral("Let op: synthetisch ruwheidsbestand, alleen voor demonstratie"));
     ASSERT_FALSE(doc.blocks[9].paragraph.runs.empty());
-    EXPECT_EQ(doc.blocks[9].paragraph.runs[0].color, QStringLiteral("FF0000"));
+    EXPECT_EQ(doc.blocks[9].paragraph.runs[0].colour, QStringLiteral("FF0000"));
     EXPECT_EQ(doc.blocks[10].paragraph.text(), QString());
     const auto& title = doc.blocks[doc.blocks.size() - 2].paragraph;
     EXPECT_EQ(title.text(), QStringLiteral("Windroos Schiphol 2011\u20132020 (KNMI, gemeten)"));
