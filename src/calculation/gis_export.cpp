@@ -120,20 +120,20 @@ LayerData locatieLayer(const Gridq& gridq) {
 // All layers as one, with a field "soort" and every field of every layer.
 LayerData merged(std::vector<LayerData> layers) {
     LayerData all{"geurcontouren", "", wkbUnknown, {{"soort", OFTString}}, {}};
-    auto fieldIndex = [&all](const FieldSpec& spec) {
+    auto fieldIndex = [&all](const FieldSpec& wanted) {
         for (std::size_t i = 0; i < all.fields.size(); ++i) {
-            if (std::string(all.fields[i].name) == spec.name) {
+            if (std::string(all.fields[i].name) == wanted.name) {
                 return i;
             }
         }
-        all.fields.push_back(spec);
+        all.fields.push_back(wanted);
         return all.fields.size() - 1;
     };
     std::vector<std::vector<std::size_t>> maps;
     for (const auto& layer : layers) {
         std::vector<std::size_t> map;
-        for (const auto& spec : layer.fields) {
-            map.push_back(fieldIndex(spec));
+        for (const auto& column : layer.fields) {
+            map.push_back(fieldIndex(column));
         }
         maps.push_back(std::move(map));
     }
@@ -159,9 +159,9 @@ bool writeLayer(GDALDataset& dataset, LayerData& data, OGRSpatialReference& srs,
         error = gdalLastError();
         return false;
     }
-    for (const auto& spec : data.fields) {
-        OGRFieldDefn field(spec.name, spec.type);
-        if (spec.type == OFTString) {
+    for (const auto& column : data.fields) {
+        OGRFieldDefn field(column.name, column.type);
+        if (column.type == OFTString) {
             field.SetWidth(40);
         }
         if (layer->CreateField(&field) != OGRERR_NONE) {
