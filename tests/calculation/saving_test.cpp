@@ -374,7 +374,7 @@ TEST_F(Store, CalcFromTheCommandLineRunsSavesListsShowsAndDeletes) {
     calculation::CalcRequest request;
     request.bedId = a;
     request.eigenRuwheid = 0.4;
-    request.saveName = QStringLiteral("Eerste");
+    request.saveName.emplace(QStringLiteral("Eerste"));
     const calculation::CalcOutcome outcome = calculation::runCalc(*dictionary, services, request);
     ASSERT_TRUE(outcome.companyFound);
     EXPECT_EQ(outcome.result, calculation::StartResult::Calculated);

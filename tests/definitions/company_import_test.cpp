@@ -196,12 +196,12 @@ TEST(Import, KeysThatMayBeLeftOutGetTheValuesOfANewRecord) {
     auto& bed = h.dict.bedrijven();
     ASSERT_EQ(bed.fetch(store::Key::BED_By_Id, store::KeyValue(ids->front())), store::Status::Ok);
     EXPECT_EQ(store::text(bed.record().meteo), QStringLiteral("Schiphol"));
-    EXPECT_EQ(bed.record().aanmaakdatum, store::dayNumber(QDate(2026, 12, 13)));
+    EXPECT_EQ(+bed.record().aanmaakdatum, store::dayNumber(QDate(2026, 12, 13)));
     auto& bro = h.dict.bronnen();
     ASSERT_EQ(bro.fetch(store::Key::BRO_By_Fk, store::KeyValue(ids->front())), store::Status::Ok);
-    EXPECT_EQ(bro.record().stBinnendiam, 0.5);
-    EXPECT_EQ(bro.record().stUittree, 4.0);
-    EXPECT_EQ(bro.record().eVergund, 12000.0);
+    EXPECT_EQ(+bro.record().stBinnendiam, 0.5);
+    EXPECT_EQ(+bro.record().stUittree, 4.0);
+    EXPECT_EQ(+bro.record().eVergund, 12000.0);
     EXPECT_EQ(store::text(bro.record().userId), QString());
 }
 
