@@ -169,9 +169,16 @@ std::pair<double, double> best(int rounds, const Work& work) {
 }
 
 // Evaluations per second per core of the receptor loop over every group, and with skipping.
-void kernel(const char* name, const Farm& f, const std::vector<HourState>& states, double goal) {
+// `rate`: the machine's 16-lane multiply-adds per second per thread (0 when unknown); the loop's
+// figure is also given as the time it takes per group of 16 receptors in units of one such
+// operation, the number of vector operations per group at which the loop would be at the limit.
+void kernel(const char* name, const Farm& f, const std::vector<HourState>& states, double goal,
+            double rate) {
     const double evaluations = static_cast<double>(states.size()) *
                                static_cast<double>(f.sources.size() * f.locations.size());
+    const double groups = static_cast<double>(states.size()) *
+                          static_cast<double>(f.sources.size()) *
+                          std::ceil(static_cast<double>(f.locations.size()) / 16.0);
     KernelProblem problem{&states, &f.sources, &f.locations, 5000.0, 20.0};
     for (const bool skip : {false, true}) {
         problem.skipEmpty = skip;
@@ -184,8 +191,13 @@ void kernel(const char* name, const Farm& f, const std::vector<HourState>& state
             if (!skip) {
                 std::printf(
                     "lus %s, elke groep, %d draad/draden: %.0f M evaluaties/s per kern "
-                    "(%.3f s, processortijd %.3f s)   doel >= %.0f M\n",
+                    "(%.3f s, processortijd %.3f s)   doel >= %.0f M",
                     name, threads, evaluations / cpu / 1e6, wall, cpu, goal);
+                if (rate > 0.0) {
+                    std::printf("; %.0f vectorbewerkingstijden per groep van 16",
+                                rate * 1e9 * cpu / groups);
+                }
+                std::printf("\n");
             } else {
                 std::printf(
                     "lus %s, lege groepen overgeslagen, %d draad/draden: %.3f s, processortijd "
@@ -268,30 +280,42 @@ bool gridInChild(const Library& lib, const Home& home, int threads, double& wall
     return true;
 }
 
-// How many 16-lane multiply-adds per second one thread gets right now (0 without AVX-512): the
-// machine is shared, so the figures above are worth as much as this one beside what an idle core
-// gives (two pipes at the base clock of 2.6 GHz: 5.2 G/s).
+// How many 16-lane multiply-adds per second one thread gets right now (0 without AVX-512): twelve
+// independent chains, each a named variable so that it stays in a register, more than the two
+// pipes times the four cycles of latency need. An idle core gives two per clock cycle.
 __attribute__((target("avx512f,fma"))) double multiplyAddRate512() {
-    __m512 a[12];
-    for (int k = 0; k < 12; ++k) {
-        a[k] = _mm512_set1_ps(1.0f + static_cast<float>(k) * 1e-7f);
-    }
+    const float e = 1e-7f;
+    __m512 a0 = _mm512_set1_ps(1.0f), a1 = _mm512_set1_ps(1.0f + e),
+           a2 = _mm512_set1_ps(1.0f + 2 * e), a3 = _mm512_set1_ps(1.0f + 3 * e),
+           a4 = _mm512_set1_ps(1.0f + 4 * e), a5 = _mm512_set1_ps(1.0f + 5 * e),
+           a6 = _mm512_set1_ps(1.0f + 6 * e), a7 = _mm512_set1_ps(1.0f + 7 * e),
+           a8 = _mm512_set1_ps(1.0f + 8 * e), a9 = _mm512_set1_ps(1.0f + 9 * e),
+           a10 = _mm512_set1_ps(1.0f + 10 * e), a11 = _mm512_set1_ps(1.0f + 11 * e);
     const __m512 m = _mm512_set1_ps(0.9999999f), c = _mm512_set1_ps(1e-7f);
-    const double start = processorSeconds();
-    constexpr long kRounds = 20000000;
+    const double begin = processorSeconds();
+    constexpr long kRounds = 50000000;
     for (long i = 0; i < kRounds; ++i) {
-        for (auto& v : a) {
-            v = _mm512_fmadd_ps(v, m, c);
-        }
+        a0 = _mm512_fmadd_ps(a0, m, c);
+        a1 = _mm512_fmadd_ps(a1, m, c);
+        a2 = _mm512_fmadd_ps(a2, m, c);
+        a3 = _mm512_fmadd_ps(a3, m, c);
+        a4 = _mm512_fmadd_ps(a4, m, c);
+        a5 = _mm512_fmadd_ps(a5, m, c);
+        a6 = _mm512_fmadd_ps(a6, m, c);
+        a7 = _mm512_fmadd_ps(a7, m, c);
+        a8 = _mm512_fmadd_ps(a8, m, c);
+        a9 = _mm512_fmadd_ps(a9, m, c);
+        a10 = _mm512_fmadd_ps(a10, m, c);
+        a11 = _mm512_fmadd_ps(a11, m, c);
     }
-    const double used = processorSeconds() - start;
-    float sum = 0.0f;
-    for (const auto& v : a) {
-        float lanes[16];
-        _mm512_storeu_ps(lanes, v);
-        sum += lanes[0];
-    }
-    return sum > 0.0f ? 12.0 * kRounds / used / 1e9 : 0.0;
+    const double used = processorSeconds() - begin;
+    const __m512 sum =
+        _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_add_ps(a0, a1), _mm512_add_ps(a2, a3)),
+                                    _mm512_add_ps(_mm512_add_ps(a4, a5), _mm512_add_ps(a6, a7))),
+                      _mm512_add_ps(_mm512_add_ps(a8, a9), _mm512_add_ps(a10, a11)));
+    float lanes[16];
+    _mm512_storeu_ps(lanes, sum);
+    return lanes[0] > 0.0f ? 12.0 * kRounds / used / 1e9 : 0.0;
 }
 
 double multiplyAddRate() {
@@ -317,18 +341,20 @@ int main(int argc, char** argv) {
     }
     std::printf("lusvariant: %s; %zu geldige uren 1995-1999\n", loopVariantName(LoopVariant::kBest),
                 states.size());
+    const double rate = multiplyAddRate();
     std::printf(
-        "machine nu: %.2f G vermenigvuldig-optellingen van 16 getallen per s per draad "
-        "(een vrije kern: 5.2 G)\n",
-        multiplyAddRate());
+        "machine nu: %.2f G vermenigvuldig-optellingen van 16 getallen per s per draad (twee per "
+        "klokslag); een lus met B vectorbewerkingen per groep van 16 haalt dus hoogstens "
+        "%.0f G / B evaluaties/s per kern\n",
+        rate, rate * 16.0);
     const Farm small = farm(10, 50);
     const Farm large = farm(50, 500);
-    kernel("10 x 50", small, states, 300.0);
+    kernel("10 x 50", small, states, 300.0, rate);
     if (argc > 1 && std::strcmp(argv[1], "lus") == 0) {
         return 0;
     }
     if (!quick) {
-        kernel("50 x 500", large, states, 450.0);
+        kernel("50 x 500", large, states, 450.0, rate);
     }
 
     const Home smallHome("klein", small, synthetic, 1995, 1999);
