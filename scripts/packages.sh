@@ -5,7 +5,7 @@ VV_BUILD_PACKAGES=(
     libsqlite3-dev libzip-dev zipcmp zipmerge ziptool
     libgdal-dev gdal-bin
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core ccache
+    fonts-dejavu-core ccache ninja-build
 )
 VV_TEST_PACKAGES=(
     libreoffice-writer-nogui poppler-utils fonts-liberation2
