@@ -13,12 +13,6 @@ namespace calculation {
 
 namespace {
 
-void setBusy(BerekenenServices& services, bool busy) {
-    if (services.busy != nullptr) {
-        services.busy->setBusy(busy);
-    }
-}
-
 void say(BerekenenServices& services, const QString& text) {
     services.messages.show(platform::Message{QString(), text});
 }
@@ -140,7 +134,7 @@ void writeInputFiles(BerekenenState& state, const BerekenenServices& services) {
 }
 
 StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
-    setBusy(services, true);
+    platform::BusyScope busy(services.busy);
     const int32_t start = clockReading(services.clock.now().time());
     StartResult result = StartResult::Calculated;
 
@@ -149,7 +143,7 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
                                         state.locMinybron, state.locMaxxbron, state.locMaxybron);
     }
     if (!ruwheidInRange(state.locRuwheid)) {
-        setBusy(services, false);
+        busy.restore();
         say(services, text::kRuwheidNietTussen);
         result = StartResult::RoughnessRefused;
     } else {
@@ -170,10 +164,10 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
             if (services.drawBubble) {
                 services.drawBubble();
             }
-            setBusy(services, false);
+            busy.restore();
             state.saveEnabled = true;
         } else {
-            setBusy(services, false);
+            busy.restore();
             if (result == StartResult::ModelFailed) {
                 say(services, timeText(services.clock.now().time()) + text::kSimulatieNietGoed +
                                   QString::number(state.pingReturn));

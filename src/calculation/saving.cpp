@@ -136,21 +136,9 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
 
 int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary,
                             platform::MessageSink& messages, const Clock& clock,
-                            const QString& resultNaam, BusyCursor* busy, FrozenCopy* copy,
+                            const QString& resultNaam, platform::BusyCursor* busy, FrozenCopy* copy,
                             const std::vector<SavePart>& parts) {
-    struct Busy {
-        BusyCursor* cursor;
-        explicit Busy(BusyCursor* c) : cursor(c) {
-            if (cursor != nullptr) {
-                cursor->setBusy(true);
-            }
-        }
-        ~Busy() {
-            if (cursor != nullptr) {
-                cursor->setBusy(false);
-            }
-        }
-    } busyWhileSaving(busy);
+    const platform::BusyScope busyWhileSaving(busy);
     state.saveResult = 0;
     if (copy != nullptr) {
         *copy = FrozenCopy{};

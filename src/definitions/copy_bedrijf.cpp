@@ -3,8 +3,8 @@
 namespace definitions {
 
 CopyBedrijfPresenter::CopyBedrijfPresenter(store::Dictionary& dictionary,
-                                           platform::MessageSink& messages, ui::BusyCursor& busy,
-                                           const platform::Clock& clock)
+                                           platform::MessageSink& messages,
+                                           platform::BusyCursor& busy, const platform::Clock& clock)
     : m_copy(dictionary, messages, clock),
       m_busy(busy),
       m_naam(m_copy.locNaam()),

@@ -107,13 +107,7 @@ DefinitiesPresenter::DefinitiesPresenter(const DefinitionsContext& context, Defi
              ui::SortHeaderState(ui::fieldNames(bronnenColumns()))} {
     m_context.dictionary.bedrijvenRelations().open();
     m_open = true;
-    m_context.dictionary.setBusyIndicator([&busy = m_context.busy](bool on) {
-        if (on) {
-            busy.begin();
-        } else {
-            busy.end();
-        }
-    });
+    m_context.dictionary.setBusyIndicator(&m_context.busy);
     // The company list takes the header sort it had when the browser was last closed; a stale
     // entry (a column that is no longer there) is skipped.
     (void)m_sort[0].fromText(shell::readSortHeader(m_context.settings));
@@ -133,7 +127,7 @@ void DefinitiesPresenter::close() {
     }
     m_open = false;
     (void)shell::writeSortHeader(m_context.settings, m_sort[0].toText());
-    m_context.dictionary.setBusyIndicator({});
+    m_context.dictionary.setBusyIndicator(nullptr);
     m_context.dictionary.bedrijvenRelations().close();
 }
 

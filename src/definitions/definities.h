@@ -15,10 +15,10 @@
 
 #include "definitions/copy_bedrijf.h"
 #include "definitions/forms.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings_file.h"
-#include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "platform/ui/core/sort_header.h"
 #include "store/dictionary.h"
@@ -36,7 +36,7 @@ enum class BrowseList { Bedrijven = 0, Geurgevloc = 1, Bronnen = 2 };
 struct DefinitionsContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     platform::SettingsFile& settings;
     const platform::Clock& clock;
     FormHistory& history;

@@ -1,7 +1,7 @@
 #include "presentation/report.h"
 
+#include "platform/busy_cursor.h"
 #include "platform/pictures.h"
-#include "platform/ui/core/busy_cursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -289,8 +289,8 @@ QString notOpenedText(const QString& path) {
 }
 
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy) {
-    std::optional<ui::BusyScope> scope;
+                        platform::MessageSink& messages, platform::BusyCursor* busy) {
+    std::optional<platform::BusyScope> scope;
     if (busy != nullptr) {
         scope.emplace(*busy);
     }
@@ -333,7 +333,7 @@ ReportResult saveReport(const ReportInput& input, const QString& outputDir,
 
 ReportResult writeReport(const ReportInput& input, const QString& outputDir,
                          platform::MessageSink& messages, DocumentOpener& opener,
-                         ui::BusyCursor* busy) {
+                         platform::BusyCursor* busy) {
     ReportResult result = saveReport(input, outputDir, messages, busy);
     if (result.path.isEmpty()) {
         return result;

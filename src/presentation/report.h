@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace platform {
 class BusyCursor;
 }
 
@@ -112,13 +112,13 @@ struct ReportResult {
 // be saved, a message says so. The busy cursor is on while the document is built and saved, and
 // off for the message.
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy = nullptr);
+                        platform::MessageSink& messages, platform::BusyCursor* busy = nullptr);
 
 // saveReport(), then the document opened with `opener`; where it cannot be opened, a message
 // says where the file is.
 ReportResult writeReport(const ReportInput& input, const QString& outputDir,
                          platform::MessageSink& messages, DocumentOpener& opener,
-                         ui::BusyCursor* busy = nullptr);
+                         platform::BusyCursor* busy = nullptr);
 
 // The messages of the report. Where the report was not opened, the folder and the file name
 // each stand on a line of their own with non-breaking blanks, so that a message box never

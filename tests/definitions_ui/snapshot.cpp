@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     platform::RecordingSink messages;
     platform::ErrorManager errors(messages);
     store::Dictionary dict(dir.path(), errors);
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     ui::RecordingHelp help;
     ui::WindowServices services{messages, busy, help, settings};
     platform::SystemClock clock;

@@ -37,7 +37,7 @@ struct Fixture {
     platform::RecordingSink messages;
     platform::ErrorManager errors{messages};  // not the forms' sink: the fallback
     store::Dictionary dict{dir.path(), errors};
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
     FormHistory history;
     DefinitionsContext context{dict, messages, busy, settings, clock, history};

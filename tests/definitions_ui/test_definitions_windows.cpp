@@ -46,7 +46,7 @@ struct Fixture {
     definitions::RecordMessageSink storeMessages{messages};
     platform::ErrorManager errors{storeMessages};
     store::Dictionary dict{dir.path(), errors};
-    RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     RecordingHelp help;
     WindowServices services{messages, busy, help, settings};
     platform::FixedClock clock{QDateTime(kToday, QTime(10, 0))};

@@ -3,7 +3,7 @@
 
 #include "platform/ui_chart/chart_control.h"
 #include "docx_reader.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "presentation/ui/bubble_chart_host.h"
 
@@ -482,7 +482,7 @@ TEST(BubbleChartHost, ReportOfTheWindowCarriesTheDrawnChart) {
     w.widget.resize(900, 700);
     host.drawBubble(kSite, QStringLiteral("A"));
     ScriptedOpener opener;
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     const ReportResult r = makeReport(host, in, home.path() + QStringLiteral("  "), out.path(),
                                       w.messages, opener, &busy);
     ASSERT_EQ(r.status, ReportStatus::Opened);

@@ -2,7 +2,7 @@
 
 #include "presentation/report.h"
 #include "docx_reader.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +458,7 @@ TEST_F(ReportDocument, SavedUnderANewNameAndOpened) {
     ReportInput in = input(ReportVariant::Bekijken, kMoment);
     platform::RecordingSink messages;
     ScriptedOpener opener(true);
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
 
     const ReportResult first = writeReport(in, out, messages, opener, &busy);
     EXPECT_EQ(first.status, ReportStatus::Opened);
@@ -486,7 +486,7 @@ TEST_F(ReportDocument, MessagesWhenNotOpenedOrNotSaved) {
     ReportInput in = input(ReportVariant::Bekijken, kMoment);
     platform::RecordingSink messages;
     ScriptedOpener noWordProcessor(false);
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     const ReportResult r = writeReport(in, dir.path(), messages, noWordProcessor, &busy);
     EXPECT_EQ(r.status, ReportStatus::SavedNotOpened);
     EXPECT_TRUE(QFileInfo::exists(r.path));

@@ -1,7 +1,7 @@
 // Draws the main frame and the About window into PNG files in the given folder, for looking at
 // them without a screen: vv_shell_snapshot <folder>.
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/help.h"
 #include "platform/ui/dialog_units.h"
 #include "shell/ui/about_window.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     platform::SettingsFile settings(dir.filePath(QStringLiteral("snapshot.INI")));
     platform::RecordingSink messages;
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     ui::RecordingHelp help;
     ui::WindowServices services{messages, busy, help, settings};
     ui::WorkWindows windows;

@@ -38,7 +38,7 @@ struct Fixture {
     QTemporaryDir dir;
     platform::SettingsFile settings{dir.filePath(u"V-Wolkan-Vaduvevedu.INI"_s)};
     platform::RecordingSink messages;
-    RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     RecordingHelp help;
     WindowServices services{messages, busy, help, settings};
     WorkWindows windows;

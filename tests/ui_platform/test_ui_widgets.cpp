@@ -184,10 +184,10 @@ void TestUiWidgets::busyCursor() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     {
         OverrideBusyCursor cursor;
-        BusyScope outer(cursor);
+        platform::BusyScope outer(cursor);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        { BusyScope inner(cursor); }
+        { platform::BusyScope inner(cursor); }
         QVERIFY(QApplication::overrideCursor());
         outer.restore();
         QVERIFY(QApplication::overrideCursor() == nullptr);

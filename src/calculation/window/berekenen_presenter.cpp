@@ -8,27 +8,6 @@
 
 namespace calculation {
 
-// The calculation's busy cursor on the window's: on and off, never counted twice.
-class BerekenenPresenter::Busy : public BusyCursor {
-public:
-    explicit Busy(ui::BusyCursor& cursor) : m_cursor(cursor) {}
-    ~Busy() override { setBusy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-    void setBusy(bool busy) override {
-        if (busy && !m_on) {
-            m_cursor.begin();
-        } else if (!busy && m_on) {
-            m_cursor.end();
-        }
-        m_on = busy;
-    }
-
-private:
-    ui::BusyCursor& m_cursor;
-    bool m_on = false;
-};
-
 void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
     store::BedrijvenRecord& bed = dictionary.bedrijven().record();
     bed.id = entry.id;
@@ -87,7 +66,7 @@ ui::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {
 }
 
 BerekenenPresenter::BerekenenPresenter(const BerekenenContext& context, BerekenenView& view)
-    : m_context(context), m_view(view), m_busy(std::make_unique<Busy>(context.busy)) {
+    : m_context(context), m_view(view) {
     store::Dictionary& dict = m_context.dictionary;
     dict.bedrijvenRelations().open();
     m_opened = true;
@@ -173,13 +152,12 @@ StartResult BerekenenPresenter::start() {
     takeBuffer();
     BerekenenServices services(*m_grid, m_context.messages, m_context.clock, m_context.paths,
                                m_context.ping);
-    services.busy = m_busy.get();
+    services.busy = &m_context.busy;
     services.drawBubble = [this] { drawBubble(); };
     if (!m_context.modelMissingText.isEmpty()) {
         services.modelMissingText = m_context.modelMissingText;
     }
     const StartResult result = startBerekenen(m_state, services);
-    m_busy->setBusy(false);
     const QString moment = timeText(m_context.clock.now().time()).trimmed();
     const QString ruwheid =
         platform::pictures::format(m_state.locRuwheid, u"@N6_`2").trimmed() +
@@ -219,7 +197,7 @@ int32_t BerekenenPresenter::save() {
         return 0;
     }
     const int32_t saved = berekeningenBewaren(m_state, m_context.dictionary, m_context.messages,
-                                              m_context.clock, *naam, m_busy.get());
+                                              m_context.clock, *naam, &m_context.busy);
     m_status = saved != 0
                    ? QStringLiteral("Bewaard als \"%1\" om %2.")
                          .arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())

@@ -11,7 +11,7 @@
 
 #include "calculation/berekenen.h"
 #include "calculation/roughness_grid.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
 
@@ -44,7 +44,7 @@ public:
 struct BerekenenContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     const platform::Clock& clock;
     CalculationPaths paths;
     // The model's entry point; empty when no model library could be loaded.
@@ -141,7 +141,6 @@ public:
     [[nodiscard]] static ui::Columns columns();
 
 private:
-    class Busy;
     // The company of the BEDRIJVEN buffer as the input files, the save and the report see it.
     void takeBuffer();
     void drawBubble();
@@ -151,7 +150,6 @@ private:
     BerekenenState m_state;
     std::vector<CompanyEntry> m_companies;
     std::unique_ptr<RoughnessGrid> m_grid;
-    std::unique_ptr<Busy> m_busy;
     bool m_opened = false;
     QString m_status;
 };

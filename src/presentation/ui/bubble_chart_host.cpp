@@ -1,6 +1,6 @@
 #include "presentation/ui/bubble_chart_host.h"
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui_chart/chart_control.h"
 
@@ -157,8 +157,8 @@ bool BubbleChartHost::eventFilter(QObject* watched, QEvent* event) {
 
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
-                        DocumentOpener& opener, ui::BusyCursor* busy) {
-    std::optional<ui::BusyScope> scope;
+                        DocumentOpener& opener, platform::BusyCursor* busy) {
+    std::optional<platform::BusyScope> scope;
     if (busy != nullptr) {
         scope.emplace(*busy);
     }

@@ -27,7 +27,7 @@ namespace platform::ui_chart {
 class ChartControl;
 }
 
-namespace ui {
+namespace platform {
 class BusyCursor;
 }
 
@@ -104,7 +104,7 @@ inline constexpr QSize kReportPictureSize(900, 820);
 // `homeDir` (left out when that fails), then writeReport() into `outputDir`.
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
-                        DocumentOpener& opener, ui::BusyCursor* busy = nullptr);
+                        DocumentOpener& opener, platform::BusyCursor* busy = nullptr);
 
 // The chart of `gridq` drawn without a window, at `size` pixels, with equal scale and without
 // grid lines unless asked, written as a Windows bitmap to `path`. Needs a QApplication (on a

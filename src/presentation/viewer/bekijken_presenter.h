@@ -10,7 +10,7 @@
 
 #include "calculation/gridq.h"
 #include "calculation/window/berekenen_presenter.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
 
@@ -38,7 +38,7 @@ public:
 struct BekijkenContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     const platform::Clock& clock;
 };
 
