@@ -55,7 +55,7 @@ public:
 };
 
 // The columns of each list: headers, row field names, widths (dialog units), pictures.
-[[nodiscard]] const ui::Columns& columnsOf(BrowseList list);
+[[nodiscard]] const platform::ui::core::Columns& columnsOf(BrowseList list);
 
 // Shown when an emission point or sensitive location is to be added while no company is there
 // to own it.
@@ -83,12 +83,12 @@ public:
     // The user selected a row; a new company refills the child lists.
     void select(BrowseList list, int row);
 
-    [[nodiscard]] ui::SortHeaderState& sortState(BrowseList list);
+    [[nodiscard]] platform::ui::core::SortHeaderState& sortState(BrowseList list);
     // The header sort of a list changed (the header clicked): the list is read in its new order
     // and keeps its selected row.
     void sortChanged(BrowseList list);
     // A header click as the header passes it on: click, then sortChanged.
-    void sortClick(BrowseList list, int column, ui::SortClick kind);
+    void sortClick(BrowseList list, int column, platform::ui::core::SortClick kind);
 
     // Change and delete need a row; adding is always offered.
     [[nodiscard]] bool canChange(BrowseList list) const { return rowCount(list) > 0; }
@@ -129,7 +129,7 @@ private:
 
     DefinitionsContext m_context;
     DefinitiesView& m_view;
-    std::array<ui::SortHeaderState, 3> m_sort;
+    std::array<platform::ui::core::SortHeaderState, 3> m_sort;
     std::array<Rows, 3> m_rows;
     int32_t m_childrenOf = -1;  // the company whose children the child lists hold
     bool m_open = false;

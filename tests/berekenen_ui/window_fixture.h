@@ -67,7 +67,7 @@ struct Fixture {
     QTemporaryDir parent;
     platform::RecordingBusyCursor busy;
     CursorAwareSink messages{busy};
-    ui::RecordingHelp help;
+    platform::ui::core::RecordingHelp help;
     std::unique_ptr<platform::SettingsFile> settings;
     std::unique_ptr<ui::WindowServices> services;
     platform::ErrorManager errors{messages};

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     platform::ErrorManager errors(messages);
     store::Dictionary dict(dir.path(), errors);
     platform::RecordingBusyCursor busy;
-    ui::RecordingHelp help;
+    platform::ui::core::RecordingHelp help;
     ui::WindowServices services{messages, busy, help, settings};
     platform::SystemClock clock;
     definitions::FormHistory history;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+using namespace platform::ui::core;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 using definitions::BrowseList;

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     platform::SettingsFile settings(dir.filePath(QStringLiteral("snapshot.INI")));
     platform::RecordingSink messages;
     platform::RecordingBusyCursor busy;
-    ui::RecordingHelp help;
+    platform::ui::core::RecordingHelp help;
     ui::WindowServices services{messages, busy, help, settings};
     ui::WorkWindows windows;
     ui::MainFrame frame(services, windows);

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTest>
 
+using namespace platform::ui::core;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace platform::ui::core;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 

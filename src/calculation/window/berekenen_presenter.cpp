@@ -16,9 +16,9 @@ void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
     bed.aanmaakdatum = entry.aanmaakdatum;
 }
 
-ui::Columns gridqColumns(int normWidth, int decimals) {
+platform::ui::core::Columns gridqColumns(int normWidth, int decimals) {
     const QString load = QStringLiteral("@N10_`%1B").arg(decimals);
-    using ui::Align;
+    using platform::ui::core::Align;
     return {
         {QStringLiteral("Nr."), QStringLiteral("GQ:VOLGNUMMER"), 14, Align::Center, u"@N_3"},
         {QStringLiteral("ID"), QStringLiteral("GQ:USERID"), 54, Align::Left, u"@s20"},
@@ -57,12 +57,12 @@ QVariant gridqValue(const GridqRow& row, int column) {
     }
 }
 
-ui::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {
+platform::ui::core::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {
     if (column != kLoadColumn) {
         return {};
     }
-    return highlighted ? ui::CellColors{row.colorSfg, row.colorSbg}
-                       : ui::CellColors{row.colorNfg, row.colorNbg};
+    return highlighted ? platform::ui::core::CellColors{row.colorSfg, row.colorSbg}
+                       : platform::ui::core::CellColors{row.colorNfg, row.colorNbg};
 }
 
 BerekenenPresenter::BerekenenPresenter(const BerekenenContext& context, BerekenenView& view)
@@ -230,14 +230,14 @@ QVariant BerekenenPresenter::value(int row, int column) const {
     return gridqValue(m_state.gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::CellColors BerekenenPresenter::colors(int row, int column) const {
+platform::ui::core::CellColors BerekenenPresenter::colors(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
     return gridqColors(m_state.gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::Columns BerekenenPresenter::columns() {
+platform::ui::core::Columns BerekenenPresenter::columns() {
     return gridqColumns(39, 1);
 }
 

@@ -66,12 +66,13 @@ void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry);
 
 // Point-list columns of a result grid: "Nr.", "ID", "X-Coord.", "Y-Coord.", "Type", "Geur norm",
 // "Geur belasting", the two loads with `decimals` decimals and blank when zero.
-[[nodiscard]] ui::Columns gridqColumns(int normWidth, int decimals);
+[[nodiscard]] platform::ui::core::Columns gridqColumns(int normWidth, int decimals);
 // The value of a point-list cell.
 [[nodiscard]] QVariant gridqValue(const GridqRow& row, int column);
 // Colours of a point-list cell: the load in the row's colours, the rest in the list's default.
 // `highlighted`: the colours of a highlighted row.
-[[nodiscard]] ui::CellColors gridqColors(const GridqRow& row, int column, bool highlighted = false);
+[[nodiscard]] platform::ui::core::CellColors gridqColors(const GridqRow& row, int column,
+                                                         bool highlighted = false);
 inline constexpr int kLoadColumn = 6;
 
 class BerekenenPresenter {
@@ -137,8 +138,8 @@ public:
     // ---- point list --------------------------------------------------------------------
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_state.gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
-    [[nodiscard]] ui::CellColors colors(int row, int column) const;
-    [[nodiscard]] static ui::Columns columns();
+    [[nodiscard]] platform::ui::core::CellColors colors(int row, int column) const;
+    [[nodiscard]] static platform::ui::core::Columns columns();
 
 private:
     // The company of the BEDRIJVEN buffer as the input files, the save and the report see it.

@@ -144,7 +144,8 @@ bool RecordFormWindow::takeValuesQuietly() {
     for (int n = kFirstField; n <= static_cast<int>(m_controls.size()); ++n) {
         const Control& c = m_controls[static_cast<std::size_t>(n - 1)];
         if (c.number != nullptr && c.number->isModified()) {
-            const EntryReading reading = readNumber(c.number->text(), c.number->picture());
+            const platform::ui::core::EntryReading reading =
+                platform::ui::core::readNumber(c.number->text(), c.number->picture());
             if (reading.ok()) {
                 m_presenter.setValue(n, *reading.value);
             } else {

@@ -15,14 +15,15 @@ QColor windowsColor(std::int32_t value) {
 
 namespace {
 
-Qt::Alignment alignmentOf(Align align) {
+Qt::Alignment alignmentOf(platform::ui::core::Align align) {
     switch (align) {
-        case Align::Right:
-        case Align::Decimal:  // fixed decimals per column: right-aligned, the commas line up
+        case platform::ui::core::Align::Right:
+        case platform::ui::core::Align::Decimal:  // fixed decimals per column: right-aligned, the
+                                                  // commas line up
             return Qt::AlignRight | Qt::AlignVCenter;
-        case Align::Center:
+        case platform::ui::core::Align::Center:
             return Qt::AlignHCenter | Qt::AlignVCenter;
-        case Align::Left:
+        case platform::ui::core::Align::Left:
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
@@ -30,14 +31,14 @@ Qt::Alignment alignmentOf(Align align) {
 
 }  // namespace
 
-ColumnTableModel::ColumnTableModel(Columns columns, QObject* parent)
+ColumnTableModel::ColumnTableModel(platform::ui::core::Columns columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
 
-CellColors ColumnTableModel::sourceColors(int, int) const {
+platform::ui::core::CellColors ColumnTableModel::sourceColors(int, int) const {
     return {};
 }
 
-void ColumnTableModel::setSortState(SortHeaderState* state, bool sortHere) {
+void ColumnTableModel::setSortState(platform::ui::core::SortHeaderState* state, bool sortHere) {
     m_sort = state;
     m_sortHere = sortHere;
     sortChanged();
@@ -52,8 +53,9 @@ void ColumnTableModel::order() {
     }
     const auto& levels = m_sort->levels();
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        for (const SortLevel& level : levels) {
-            int c = compareCells(sourceValue(a, level.column), sourceValue(b, level.column));
+        for (const platform::ui::core::SortLevel& level : levels) {
+            int c = platform::ui::core::compareCells(sourceValue(a, level.column),
+                                                     sourceValue(b, level.column));
             if (level.descending) {
                 c = -c;
             }
@@ -127,7 +129,8 @@ QVariant ColumnTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const int source = sourceRow(index.row());
-    const ColumnInfo& column = m_columns[static_cast<std::size_t>(index.column())];
+    const platform::ui::core::ColumnInfo& column =
+        m_columns[static_cast<std::size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
             return column.picture.show(sourceValue(source, index.column()));
@@ -152,7 +155,7 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
+    const platform::ui::core::ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
             return m_sort != nullptr ? m_sort->headerText(section, column.header) : column.header;
@@ -163,7 +166,8 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
-FunctionTableModel::FunctionTableModel(Columns columns, Source source, QObject* parent)
+FunctionTableModel::FunctionTableModel(platform::ui::core::Columns columns, Source source,
+                                       QObject* parent)
     : ColumnTableModel(std::move(columns), parent), m_source(std::move(source)) {
     reload();
 }
@@ -176,8 +180,8 @@ QVariant FunctionTableModel::sourceValue(int sourceRow, int column) const {
     return m_source.value ? m_source.value(sourceRow, column) : QVariant();
 }
 
-CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
-    return m_source.colors ? m_source.colors(sourceRow, column) : CellColors{};
+platform::ui::core::CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
+    return m_source.colors ? m_source.colors(sourceRow, column) : platform::ui::core::CellColors{};
 }
 
 }  // namespace ui

@@ -37,7 +37,8 @@ private:
 
 }  // namespace
 
-void installHelpKey(QWidget* window, const QString& keyword, HelpService& help) {
+void installHelpKey(QWidget* window, const QString& keyword,
+                    platform::ui::core::HelpService& help) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window,

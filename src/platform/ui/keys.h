@@ -12,7 +12,7 @@ class QWidget;
 namespace ui {
 
 // F1 anywhere in `window` shows help on `keyword` (empty: the table of contents).
-void installHelpKey(QWidget* window, const QString& keyword, HelpService& help);
+void installHelpKey(QWidget* window, const QString& keyword, platform::ui::core::HelpService& help);
 
 // Ctrl+H in `field` calls `recall`, which puts the history value into the field.
 void installHistoryKey(QWidget* field, std::function<void()> recall);

@@ -15,7 +15,9 @@ void markLeavesWithoutReading(QWidget* control) {
 }
 
 NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, QWidget* parent)
-    : QLineEdit(parent), m_picture(numberPicture(picture)), m_messages(messages) {
+    : QLineEdit(parent),
+      m_picture(platform::ui::core::numberPicture(picture)),
+      m_messages(messages) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Only what a number can be made of; the reading decides whether it is one. Room for
     // thousands marks typed the other way round ("1.234.567,5").
@@ -41,7 +43,7 @@ NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, Q
 
 void NumericEdit::setValue(double value) {
     m_value = value;
-    setText(showNumber(value, m_picture));
+    setText(platform::ui::core::showNumber(value, m_picture));
     setModified(false);
 }
 
@@ -49,15 +51,16 @@ bool NumericEdit::commit() {
     if (m_inMessage) {
         return false;
     }
-    const EntryReading reading = readNumber(text(), m_picture);
+    const platform::ui::core::EntryReading reading =
+        platform::ui::core::readNumber(text(), m_picture);
     if (reading.ok()) {
         setValue(*reading.value);
         emit valueAccepted(m_value);
         return true;
     }
     m_inMessage = true;
-    m_messages.show(platform::Message{kEntryRefusedTitle, reading.message, platform::Icon::Warning,
-                                      platform::Ok, platform::Ok, false});
+    m_messages.show(platform::Message{platform::ui::core::kEntryRefusedTitle, reading.message,
+                                      platform::Icon::Warning, platform::Ok, platform::Ok, false});
     m_inMessage = false;
     setFocus(Qt::OtherFocusReason);
     selectAll();

@@ -24,7 +24,7 @@ public:
     // Refused entries are explained through `messages`.
     NumericEdit(QStringView picture, platform::MessageSink& messages, QWidget* parent = nullptr);
 
-    [[nodiscard]] const NumberPicture& picture() const { return m_picture; }
+    [[nodiscard]] const platform::ui::core::NumberPicture& picture() const { return m_picture; }
 
     // Shows `value` in the field's picture and makes it the accepted value.
     void setValue(double value);
@@ -39,7 +39,7 @@ signals:
     void valueAccepted(double value);
 
 private:
-    NumberPicture m_picture;
+    platform::ui::core::NumberPicture m_picture;
     platform::MessageSink& m_messages;
     double m_value = 0.0;
     bool m_inMessage = false;

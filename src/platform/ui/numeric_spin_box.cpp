@@ -3,7 +3,7 @@
 namespace ui {
 
 NumericSpinBox::NumericSpinBox(QStringView picture, QWidget* parent)
-    : QDoubleSpinBox(parent), m_picture(numberPicture(picture)) {
+    : QDoubleSpinBox(parent), m_picture(platform::ui::core::numberPicture(picture)) {
     setDecimals(m_picture.decimals);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
@@ -11,11 +11,12 @@ NumericSpinBox::NumericSpinBox(QStringView picture, QWidget* parent)
 }
 
 QString NumericSpinBox::textFromValue(double value) const {
-    return showNumber(value, m_picture);
+    return platform::ui::core::showNumber(value, m_picture);
 }
 
 double NumericSpinBox::valueFromText(const QString& text) const {
-    const EntryReading reading = readNumber(text, m_picture);
+    const platform::ui::core::EntryReading reading =
+        platform::ui::core::readNumber(text, m_picture);
     return reading.ok() ? *reading.value : value();
 }
 
@@ -26,7 +27,8 @@ QValidator::State NumericSpinBox::validate(QString& input, int&) const {
             return QValidator::Invalid;
         }
     }
-    const EntryReading reading = readNumber(input, m_picture);
+    const platform::ui::core::EntryReading reading =
+        platform::ui::core::readNumber(input, m_picture);
     if (!reading.ok() || input.trimmed().isEmpty()) {
         return QValidator::Intermediate;
     }

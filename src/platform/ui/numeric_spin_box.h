@@ -15,14 +15,14 @@ class NumericSpinBox : public QDoubleSpinBox {
 public:
     explicit NumericSpinBox(QStringView picture, QWidget* parent = nullptr);
 
-    [[nodiscard]] const NumberPicture& picture() const { return m_picture; }
+    [[nodiscard]] const platform::ui::core::NumberPicture& picture() const { return m_picture; }
 
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
 
 private:
-    NumberPicture m_picture;
+    platform::ui::core::NumberPicture m_picture;
 };
 
 }  // namespace ui

@@ -15,11 +15,11 @@ SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionResizeMode(QHeaderView::Interactive);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
-        SortClick kind = SortClick::Plain;
+        platform::ui::core::SortClick kind = platform::ui::core::SortClick::Plain;
         if (m_pressModifiers & Qt::ShiftModifier) {
-            kind = SortClick::Clear;
+            kind = platform::ui::core::SortClick::Clear;
         } else if (m_pressModifiers & Qt::ControlModifier) {
-            kind = SortClick::Add;
+            kind = platform::ui::core::SortClick::Add;
         }
         emit sortClicked(section, kind);
     });
@@ -87,7 +87,7 @@ void RecordListView::setCurrentRow(int row) {
     selectRow(row);
 }
 
-void RecordListView::onSortClicked(int column, SortClick kind) {
+void RecordListView::onSortClicked(int column, platform::ui::core::SortClick kind) {
     if (m_model == nullptr || m_model->sortState() == nullptr) {
         return;
     }
@@ -130,8 +130,9 @@ void RecordListView::keyboardSearch(const QString& search) {
     if (m_model->sortState() != nullptr && m_model->sortState()->primaryColumn() >= 0) {
         column = m_model->sortState()->primaryColumn();
     }
-    const int row = typeAheadRow(m_model->rowCount(), currentRow(), search.back(),
-                                 [this, column](int r) { return m_model->text(r, column); });
+    const int row = platform::ui::core::typeAheadRow(
+        m_model->rowCount(), currentRow(), search.back(),
+        [this, column](int r) { return m_model->text(r, column); });
     if (row >= 0) {
         setCurrentRow(row);
         scrollTo(m_model->index(row, column));

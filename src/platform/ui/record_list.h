@@ -23,7 +23,7 @@ public:
     explicit SortHeaderView(QWidget* parent = nullptr);
 
 signals:
-    void sortClicked(int column, ui::SortClick kind);
+    void sortClicked(int column, platform::ui::core::SortClick kind);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,7 +57,7 @@ protected:
     void keyboardSearch(const QString& search) override;
 
 private:
-    void onSortClicked(int column, SortClick kind);
+    void onSortClicked(int column, platform::ui::core::SortClick kind);
 
     ColumnTableModel* m_model = nullptr;
 };

@@ -158,14 +158,14 @@ QVariant BekijkenPresenter::value(int row, int column) const {
     return calculation::gridqValue(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::CellColors BekijkenPresenter::colors(int row, int column) const {
+platform::ui::core::CellColors BekijkenPresenter::colors(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
     return calculation::gridqColors(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::Columns BekijkenPresenter::columns() {
+platform::ui::core::Columns BekijkenPresenter::columns() {
     return calculation::gridqColumns(44, 3);
 }
 
@@ -186,8 +186,8 @@ QVariant BekijkenPresenter::savedValue(int row, int column) const {
     }
 }
 
-ui::Columns BekijkenPresenter::savedColumns() {
-    using ui::Align;
+platform::ui::core::Columns BekijkenPresenter::savedColumns() {
+    using platform::ui::core::Align;
     return {
         {QStringLiteral("Naam"), QStringLiteral("BER:NAAM"), 143, Align::Left, u"@s127"},
         {QStringLiteral("Bereken datum"), QStringLiteral("BER:BER_DATUM"), 54, Align::Left,

@@ -98,12 +98,12 @@ public:
     [[nodiscard]] QStringList warnings() const;
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
-    [[nodiscard]] ui::CellColors colors(int row, int column) const;
-    [[nodiscard]] static ui::Columns columns();
+    [[nodiscard]] platform::ui::core::CellColors colors(int row, int column) const;
+    [[nodiscard]] static platform::ui::core::Columns columns();
 
     // ---- list of calculations ----------------------------------------------------------
     [[nodiscard]] QVariant savedValue(int row, int column) const;
-    [[nodiscard]] static ui::Columns savedColumns();
+    [[nodiscard]] static platform::ui::core::Columns savedColumns();
 
     // "Bekijk in &Word": the report of the highlighted calculation, dated now; nothing while no
     // calculation is highlighted (the list is empty).

@@ -15,7 +15,7 @@ class QTextBrowser;
 
 namespace ui {
 
-class HelpWindow : public QWidget, public HelpService {
+class HelpWindow : public QWidget, public platform::ui::core::HelpService {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Help bij V-Wolkan Vaduvevedu");

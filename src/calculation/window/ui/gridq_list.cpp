@@ -21,8 +21,8 @@ const calculation::GridqRow* rowOf(const calculation::Gridq* grid, int row) {
 
 }  // namespace
 
-FunctionTableModel* gridqModel(Columns columns, std::function<const calculation::Gridq*()> grid,
-                               QObject* parent) {
+FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
+                               std::function<const calculation::Gridq*()> grid, QObject* parent) {
     FunctionTableModel::Source source;
     source.count = [grid] {
         const calculation::Gridq* g = grid();
@@ -34,7 +34,8 @@ FunctionTableModel* gridqModel(Columns columns, std::function<const calculation:
     };
     source.colors = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::gridqColors(*r, column) : CellColors{};
+        return r != nullptr ? calculation::gridqColors(*r, column)
+                            : platform::ui::core::CellColors{};
     };
     return new FunctionTableModel(std::move(columns), source, parent);
 }
@@ -58,7 +59,8 @@ void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (row == nullptr) {
         return;
     }
-    const CellColors colours = calculation::gridqColors(*row, index.column(), true);
+    const platform::ui::core::CellColors colours =
+        calculation::gridqColors(*row, index.column(), true);
     const QColor text = windowsColor(colours.foreground);
     if (text.isValid()) {
         option->palette.setColor(QPalette::HighlightedText, text);

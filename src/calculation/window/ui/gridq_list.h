@@ -16,7 +16,7 @@ class FunctionTableModel;
 
 // A list model over the grid that `grid` returns (nullptr: no rows yet), with `columns`, showing
 // each row's values and colours as the point lists do.
-[[nodiscard]] FunctionTableModel* gridqModel(ui::Columns columns,
+[[nodiscard]] FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
                                              std::function<const calculation::Gridq*()> grid,
                                              QObject* parent);
 

@@ -4,7 +4,7 @@
 
 #include <QDate>
 
-namespace ui {
+namespace platform::ui::core {
 
 namespace {
 
@@ -81,4 +81,4 @@ int compareCells(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
-}  // namespace ui
+}  // namespace platform::ui::core

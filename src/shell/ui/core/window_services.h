@@ -13,7 +13,7 @@ namespace ui {
 struct WindowServices {
     platform::MessageSink& messages;
     platform::BusyCursor& busy;
-    HelpService& help;
+    platform::ui::core::HelpService& help;
     platform::SettingsFile& settings;
 };
 
