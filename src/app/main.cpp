@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vaduvevedu"));
     QApplication::setApplicationDisplayName(QStringLiteral("V-Wolkan Vaduvevedu"));
-    QApplication::setFont(ui::DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     QApplication::setWindowIcon(ui::artwork::applicationIcon());
 
-    ui::MessageBoxSink messages;
-    ui::OverrideBusyCursor busy;
+    platform::ui::MessageBoxSink messages;
+    platform::ui::OverrideBusyCursor busy;
     ui::HelpWindow help;
     shell::Glo glo;
     shell::Shell program(glo, messages);

@@ -30,8 +30,12 @@ struct Viewer {
     T* get(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
-    QAbstractItemModel* saved() const { return get<ui::RecordListView>("?LIST")->model(); }
-    QAbstractItemModel* points() const { return get<ui::RecordListView>("?LIST1")->model(); }
+    QAbstractItemModel* saved() const {
+        return get<platform::ui::RecordListView>("?LIST")->model();
+    }
+    QAbstractItemModel* points() const {
+        return get<platform::ui::RecordListView>("?LIST1")->model();
+    }
     QString point(int row, int column) const {
         return points()->index(row, column).data().toString().trimmed();
     }
@@ -79,7 +83,8 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
 
     // The first is shown: its points, its roughness, its chart.
     QCOMPARE(v.get<QLabel>("?RUWHEID:PROMPT")->text(), QStringLiteral("Berekende ruwheid:"));
-    QCOMPARE(v.get<ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(), QStringLiteral("0,12"));
+    QCOMPARE(v.get<platform::ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(),
+             QStringLiteral("0,12"));
     QCOMPARE(v.points()->rowCount(), 5);
     struct Row {
         const char* type;
@@ -121,9 +126,10 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
     QCOMPARE(f.opener.opened.size(), 1);
 
     // Highlighting the second: an own roughness.
-    v.get<ui::RecordListView>("?LIST")->setCurrentRow(1);
+    v.get<platform::ui::RecordListView>("?LIST")->setCurrentRow(1);
     QCOMPARE(v.get<QLabel>("?RUWHEID:PROMPT")->text(), QStringLiteral("Eigen ruwheid:"));
-    QCOMPARE(v.get<ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(), QStringLiteral("0,25"));
+    QCOMPARE(v.get<platform::ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(),
+             QStringLiteral("0,25"));
     QCOMPARE(v.point(2, 6), QStringLiteral("1,000"));
     QCOMPARE(v.window->presenter().reportInput().facts.naam, QStringLiteral("Tweede"));
     QVERIFY(f.messages.messages.empty());

@@ -60,11 +60,11 @@ struct Window {
     void choose(int index) const { emit get<QComboBox>("?BED:NAAM")->activated(index); }
     void start() const { QTest::mouseClick(button("?STARTCALCULATIONSBUTTON"), Qt::LeftButton); }
     QString cell(int row, int column) const {
-        auto* list = get<ui::RecordListView>("?LIST1");
+        auto* list = get<platform::ui::RecordListView>("?LIST1");
         return list->model()->index(row, column).data().toString();
     }
     QColor cellColour(int row, int column) const {
-        auto* list = get<ui::RecordListView>("?LIST1");
+        auto* list = get<platform::ui::RecordListView>("?LIST1");
         return list->model()->index(row, column).data(Qt::ForegroundRole).value<QColor>();
     }
     calculation::BerekenenState& state() const { return window->presenter().state(); }
@@ -134,8 +134,8 @@ void TestBerekenenWindow::opensWithItsControlsAndTheBufferedCompany() {
     QCOMPARE(company->itemText(1), QStringLiteral("Akkerman"));
     QCOMPARE(company->currentIndex(), -1);
     QCOMPARE(company->placeholderText(), QStringLiteral("Akkerman"));
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 0);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->headerData(6, Qt::Horizontal),
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 0);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->headerData(6, Qt::Horizontal),
              QVariant(QStringLiteral("Geur belasting")));
     QVERIFY(f.messages.messages.empty());
 
@@ -255,10 +255,10 @@ void TestBerekenenWindow::calculationShowsLoadsChartAndReport() {
     f.import(testing_ui::kTwoCompanies);
     f.writeRoughness(155000, 463000, 0.25f);
     Window w(f);
-    QAbstractItemModelTester tester(w.get<ui::RecordListView>("?LIST1")->model(),
+    QAbstractItemModelTester tester(w.get<platform::ui::RecordListView>("?LIST1")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.choose(0);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 5);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 5);
     w.start();
     QVERIFY2(f.messages.messages.empty(), qPrintable(f.messages.texts().join(u'|')));
 
@@ -366,7 +366,7 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     // Another company: its points with empty loads; nothing of it to save until it is
     // calculated, with an own roughness as it lies outside the grid.
     w.choose(1);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 2);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 2);
     QCOMPARE(w.cell(1, 6).trimmed(), QString());
     QVERIFY(!w.button("?SAVECALCBUTTON")->isEnabled());
     QTest::mouseClick(w.get<QCheckBox>("?EIGEN_RUWHEID"), Qt::LeftButton);

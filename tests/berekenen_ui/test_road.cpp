@@ -76,13 +76,13 @@ void TestRoad::calculateSaveViewReportDelete() {
     v.open();
     QCOMPARE(v.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->placeholderText(),
              QStringLiteral("Zeeman"));
-    auto* list = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST"));
+    auto* list = v.findChild<platform::ui::RecordListView*>(QStringLiteral("?LIST"));
     QCOMPARE(list->model()->rowCount(), 1);
     QCOMPARE(list->model()->index(0, 0).data().toString().trimmed(),
              QStringLiteral("Aanvraag 2026"));
     QCOMPARE(v.findChild<QLabel*>(QStringLiteral("?RUWHEID:PROMPT"))->text(),
              QStringLiteral("Berekende ruwheid:"));
-    auto* points = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST1"));
+    auto* points = v.findChild<platform::ui::RecordListView*>(QStringLiteral("?LIST1"));
     QCOMPARE(points->model()->rowCount(), 5);
     QCOMPARE(static_cast<int>(v.chart().chart()->bubbles().size()), 5);
 

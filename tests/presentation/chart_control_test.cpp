@@ -193,14 +193,14 @@ TEST(BubbleChartHost, CreateOcxFailureIsReportedAndTheWindowWorksOn) {
     host.gridToggle();
     EXPECT_TRUE(host.writePicture(QDir::tempPath()).isEmpty());
     // The minimum size holds without a chart too.
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     EXPECT_EQ(w.widget.minimumSize(), units.size(315, 399));
 }
 
 TEST(BubbleChartHost, ChartPlacedRightOfTheRegionAfterEveryResize) {
     Window w;
     BubbleChartHost host(w.widget, kBerekenenHeader, w.messages);
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     w.widget.resize(units.size(665, 330));
     host.createOcx();
     ASSERT_NE(host.chart(), nullptr);

@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(ui::DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
     platform::SettingsFile settings(dir.filePath(QStringLiteral("snapshot.INI")));

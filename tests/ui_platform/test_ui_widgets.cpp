@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace platform::ui::core;
+using namespace platform::ui;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 

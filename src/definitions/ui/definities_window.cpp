@@ -68,25 +68,25 @@ DefinitiesWindow::~DefinitiesWindow() {
     }
 }
 
-RecordListView* DefinitiesWindow::list(BrowseList l) const {
+platform::ui::RecordListView* DefinitiesWindow::list(BrowseList l) const {
     return m_lists[static_cast<std::size_t>(l)].view;
 }
 
-void DefinitiesWindow::buildList(BrowseList l, QStringView useName, Place place,
+void DefinitiesWindow::buildList(BrowseList l, QStringView useName, platform::ui::Place place,
                                  QStringView statusText) {
     auto& c = controls(l);
-    FunctionTableModel::Source source;
+    platform::ui::FunctionTableModel::Source source;
     source.count = [this, l] { return m_presenter ? m_presenter->rowCount(l) : 0; };
     source.value = [this, l](int row, int column) {
         return m_presenter ? m_presenter->value(l, row, column) : QVariant();
     };
-    c.model = new FunctionTableModel(definitions::columnsOf(l), source, this);
+    c.model = new platform::ui::FunctionTableModel(definitions::columnsOf(l), source, this);
     c.view = form().list(useName, place, c.model, statusText);
 }
 
 void DefinitiesWindow::connectList(BrowseList l) {
     auto& c = controls(l);
-    connect(c.view, &RecordListView::currentRowChanged, this, [this, l](int row) {
+    connect(c.view, &platform::ui::RecordListView::currentRowChanged, this, [this, l](int row) {
         if (!m_reloading[static_cast<std::size_t>(l)] && row >= 0) {
             m_presenter->select(l, row);
         }
@@ -94,8 +94,8 @@ void DefinitiesWindow::connectList(BrowseList l) {
     // The header has changed the sort state; the list is read in its new order once the click
     // is over, so the view's own reselection works on the rows it knows.
     connect(
-        c.view, &RecordListView::sortChanged, this, [this, l] { m_presenter->sortChanged(l); },
-        Qt::QueuedConnection);
+        c.view, &platform::ui::RecordListView::sortChanged, this,
+        [this, l] { m_presenter->sortChanged(l); }, Qt::QueuedConnection);
     const auto add = [this, l] { m_presenter->add(l); };
     const auto change = [this, l] {
         if (m_presenter->canChange(l)) {
@@ -107,9 +107,9 @@ void DefinitiesWindow::connectList(BrowseList l) {
             m_presenter->remove(l);
         }
     };
-    connect(c.view, &RecordListView::insertRequested, this, add);
-    connect(c.view, &RecordListView::changeRequested, this, change);
-    connect(c.view, &RecordListView::deleteRequested, this, remove);
+    connect(c.view, &platform::ui::RecordListView::insertRequested, this, add);
+    connect(c.view, &platform::ui::RecordListView::changeRequested, this, change);
+    connect(c.view, &platform::ui::RecordListView::deleteRequested, this, remove);
     connect(c.insert, &QPushButton::clicked, this, add);
     connect(c.change, &QPushButton::clicked, this, change);
     connect(c.remove, &QPushButton::clicked, this, remove);

@@ -15,10 +15,12 @@
 
 class QPushButton;
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class RecordListView;
+}  // namespace platform::ui
+
+namespace ui {
 
 class DefinitiesWindow : public ProgramDialog, private definitions::DefinitiesView {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     ~DefinitiesWindow() override;
 
     [[nodiscard]] definitions::DefinitiesPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] RecordListView* list(definitions::BrowseList list) const;
+    [[nodiscard]] platform::ui::RecordListView* list(definitions::BrowseList list) const;
 
     void done(int result) override;
 
@@ -42,13 +44,13 @@ private:
     void listChanged(definitions::BrowseList list) override;
 
     struct ListControls {
-        FunctionTableModel* model = nullptr;
-        RecordListView* view = nullptr;
+        platform::ui::FunctionTableModel* model = nullptr;
+        platform::ui::RecordListView* view = nullptr;
         QPushButton* insert = nullptr;
         QPushButton* change = nullptr;
         QPushButton* remove = nullptr;
     };
-    void buildList(definitions::BrowseList list, QStringView useName, Place place,
+    void buildList(definitions::BrowseList list, QStringView useName, platform::ui::Place place,
                    QStringView statusText);
     void connectList(definitions::BrowseList list);
     void updateButtons();

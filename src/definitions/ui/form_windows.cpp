@@ -54,14 +54,15 @@ QWidget* RecordFormWindow::field(int n) const {
 void RecordFormWindow::add(Control control) {
     m_controls.push_back(control);
     const int n = static_cast<int>(m_controls.size());
-    installHistoryKey(control.widget(), [this, n] {
+    platform::ui::installHistoryKey(control.widget(), [this, n] {
         m_presenter.recall(n);
         showValue(n);
     });
 }
 
-void RecordFormWindow::addText(QStringView useName, QStringView prompt, Place promptPlace,
-                               Place place, int maxChars) {
+void RecordFormWindow::addText(QStringView useName, QStringView prompt,
+                               platform::ui::Place promptPlace, platform::ui::Place place,
+                               int maxChars) {
     Control c;
     c.text = form().entry(useName, place, maxChars);
     form().prompt(prompt, promptPlace, c.text);
@@ -69,24 +70,25 @@ void RecordFormWindow::addText(QStringView useName, QStringView prompt, Place pr
 }
 
 void RecordFormWindow::addNumber(QStringView useName, QStringView picture, QStringView prompt,
-                                 Place promptPlace, Place place) {
+                                 platform::ui::Place promptPlace, platform::ui::Place place) {
     Control c;
     c.number = form().number(useName, picture, services().messages, place);
     form().prompt(prompt, promptPlace, c.number);
     add(c);
 }
 
-void RecordFormWindow::addStation(QStringView useName, QStringView prompt, Place promptPlace,
-                                  Place place) {
+void RecordFormWindow::addStation(QStringView useName, QStringView prompt,
+                                  platform::ui::Place promptPlace, platform::ui::Place place) {
     Control c;
     c.station = form().dropList(useName, place, definitions::UpdateBedrijvenPresenter::stations());
     form().prompt(prompt, promptPlace, c.station);
     add(c);
 }
 
-void RecordFormWindow::addButtons(Place cancel, Place confirm, QStringView confirmTip) {
+void RecordFormWindow::addButtons(platform::ui::Place cancel, platform::ui::Place confirm,
+                                  QStringView confirmTip) {
     QPushButton* no = form().button(u"?CANCEL", u"&Annuleren", cancel, u"Annuleer invoeren");
-    markLeavesWithoutReading(no);
+    platform::ui::markLeavesWithoutReading(no);
     QPushButton* yes = form().button(u"?OK", u"&Bevestigen", confirm, confirmTip);
     connect(no, &QPushButton::clicked, this, &RecordFormWindow::reject);
     connect(yes, &QPushButton::clicked, this, &RecordFormWindow::confirm);
@@ -242,7 +244,7 @@ UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
     static constexpr int kY[] = {9, 24, 40, 56, 72, 88, 104, 120};
     // The prompts and hints are laid out for a narrower font than the system's: the prompts
     // start further left and the hints run to the window's edge, so that no text is cut.
-    const auto promptAt = [](int y) { return Place{1, y, 71, 10}; };
+    const auto promptAt = [](int y) { return platform::ui::Place{1, y, 71, 10}; };
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& r = kRows[i];
         const int y = kY[i];

@@ -17,9 +17,11 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace ui {
-
+namespace platform::ui {
 class NumericEdit;
+}  // namespace platform::ui
+
+namespace ui {
 
 // What the three entry forms share: fields numbered from 1 in tab order, the history key in each,
 // the two buttons, the cancel question on Escape and on closing the window.
@@ -37,19 +39,21 @@ protected:
     RecordFormWindow(const shell::WindowInfo& info, WindowServices& services,
                      definitions::RecordFormPresenter& presenter, QWidget* parent);
 
-    void addText(QStringView useName, QStringView prompt, Place promptPlace, Place place,
-                 int maxChars);
-    void addNumber(QStringView useName, QStringView picture, QStringView prompt, Place promptPlace,
-                   Place place);
-    void addStation(QStringView useName, QStringView prompt, Place promptPlace, Place place);
-    void addButtons(Place cancel, Place confirm, QStringView confirmTip);
+    void addText(QStringView useName, QStringView prompt, platform::ui::Place promptPlace,
+                 platform::ui::Place place, int maxChars);
+    void addNumber(QStringView useName, QStringView picture, QStringView prompt,
+                   platform::ui::Place promptPlace, platform::ui::Place place);
+    void addStation(QStringView useName, QStringView prompt, platform::ui::Place promptPlace,
+                    platform::ui::Place place);
+    void addButtons(platform::ui::Place cancel, platform::ui::Place confirm,
+                    QStringView confirmTip);
     // After every control is there: the values shown, the focus in field 1.
     void ready();
 
 private:
     struct Control {
         QLineEdit* text = nullptr;
-        NumericEdit* number = nullptr;
+        platform::ui::NumericEdit* number = nullptr;
         QComboBox* station = nullptr;
         [[nodiscard]] QWidget* widget() const;
     };

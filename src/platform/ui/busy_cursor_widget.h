@@ -3,7 +3,7 @@
 
 #include "platform/busy_cursor.h"
 
-namespace ui {
+namespace platform::ui {
 
 class OverrideBusyCursor : public platform::BusyCursor {
 public:
@@ -16,4 +16,4 @@ private:
     int m_depth = 0;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

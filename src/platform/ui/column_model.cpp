@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace ui {
+namespace platform::ui {
 
 QColor windowsColor(std::int32_t value) {
     if (value < 0) {
@@ -15,7 +15,7 @@ QColor windowsColor(std::int32_t value) {
 
 namespace {
 
-Qt::Alignment alignmentOf(platform::ui::core::Align align) {
+Qt::Alignment alignmentOf(core::Align align) {
     switch (align) {
         case platform::ui::core::Align::Right:
         case platform::ui::core::Align::Decimal:  // fixed decimals per column: right-aligned, the
@@ -31,14 +31,14 @@ Qt::Alignment alignmentOf(platform::ui::core::Align align) {
 
 }  // namespace
 
-ColumnTableModel::ColumnTableModel(platform::ui::core::Columns columns, QObject* parent)
+ColumnTableModel::ColumnTableModel(core::Columns columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
 
-platform::ui::core::CellColors ColumnTableModel::sourceColors(int, int) const {
+core::CellColors ColumnTableModel::sourceColors(int, int) const {
     return {};
 }
 
-void ColumnTableModel::setSortState(platform::ui::core::SortHeaderState* state, bool sortHere) {
+void ColumnTableModel::setSortState(core::SortHeaderState* state, bool sortHere) {
     m_sort = state;
     m_sortHere = sortHere;
     sortChanged();
@@ -53,9 +53,8 @@ void ColumnTableModel::order() {
     }
     const auto& levels = m_sort->levels();
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        for (const platform::ui::core::SortLevel& level : levels) {
-            int c = platform::ui::core::compareCells(sourceValue(a, level.column),
-                                                     sourceValue(b, level.column));
+        for (const core::SortLevel& level : levels) {
+            int c = core::compareCells(sourceValue(a, level.column), sourceValue(b, level.column));
             if (level.descending) {
                 c = -c;
             }
@@ -129,8 +128,7 @@ QVariant ColumnTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const int source = sourceRow(index.row());
-    const platform::ui::core::ColumnInfo& column =
-        m_columns[static_cast<std::size_t>(index.column())];
+    const core::ColumnInfo& column = m_columns[static_cast<std::size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
             return column.picture.show(sourceValue(source, index.column()));
@@ -155,7 +153,7 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const platform::ui::core::ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
+    const core::ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
             return m_sort != nullptr ? m_sort->headerText(section, column.header) : column.header;
@@ -166,8 +164,7 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
-FunctionTableModel::FunctionTableModel(platform::ui::core::Columns columns, Source source,
-                                       QObject* parent)
+FunctionTableModel::FunctionTableModel(core::Columns columns, Source source, QObject* parent)
     : ColumnTableModel(std::move(columns), parent), m_source(std::move(source)) {
     reload();
 }
@@ -180,8 +177,8 @@ QVariant FunctionTableModel::sourceValue(int sourceRow, int column) const {
     return m_source.value ? m_source.value(sourceRow, column) : QVariant();
 }
 
-platform::ui::core::CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
-    return m_source.colors ? m_source.colors(sourceRow, column) : platform::ui::core::CellColors{};
+core::CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
+    return m_source.colors ? m_source.colors(sourceRow, column) : core::CellColors{};
 }
 
-}  // namespace ui
+}  // namespace platform::ui

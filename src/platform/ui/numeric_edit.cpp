@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 const char* const kLeavesWithoutReading = "vvLeavesWithoutReading";
@@ -15,9 +15,7 @@ void markLeavesWithoutReading(QWidget* control) {
 }
 
 NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, QWidget* parent)
-    : QLineEdit(parent),
-      m_picture(platform::ui::core::numberPicture(picture)),
-      m_messages(messages) {
+    : QLineEdit(parent), m_picture(core::numberPicture(picture)), m_messages(messages) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Only what a number can be made of; the reading decides whether it is one. Room for
     // thousands marks typed the other way round ("1.234.567,5").
@@ -43,7 +41,7 @@ NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, Q
 
 void NumericEdit::setValue(double value) {
     m_value = value;
-    setText(platform::ui::core::showNumber(value, m_picture));
+    setText(core::showNumber(value, m_picture));
     setModified(false);
 }
 
@@ -51,15 +49,14 @@ bool NumericEdit::commit() {
     if (m_inMessage) {
         return false;
     }
-    const platform::ui::core::EntryReading reading =
-        platform::ui::core::readNumber(text(), m_picture);
+    const core::EntryReading reading = core::readNumber(text(), m_picture);
     if (reading.ok()) {
         setValue(*reading.value);
         emit valueAccepted(m_value);
         return true;
     }
     m_inMessage = true;
-    m_messages.show(platform::Message{platform::ui::core::kEntryRefusedTitle, reading.message,
+    m_messages.show(platform::Message{core::kEntryRefusedTitle, reading.message,
                                       platform::Icon::Warning, platform::Ok, platform::Ok, false});
     m_inMessage = false;
     setFocus(Qt::OtherFocusReason);
@@ -67,4 +64,4 @@ bool NumericEdit::commit() {
     return false;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

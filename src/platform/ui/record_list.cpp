@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace ui {
+namespace platform::ui {
 
 SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -15,7 +15,7 @@ SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionResizeMode(QHeaderView::Interactive);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
-        platform::ui::core::SortClick kind = platform::ui::core::SortClick::Plain;
+        core::SortClick kind = platform::ui::core::SortClick::Plain;
         if (m_pressModifiers & Qt::ShiftModifier) {
             kind = platform::ui::core::SortClick::Clear;
         } else if (m_pressModifiers & Qt::ControlModifier) {
@@ -87,7 +87,7 @@ void RecordListView::setCurrentRow(int row) {
     selectRow(row);
 }
 
-void RecordListView::onSortClicked(int column, platform::ui::core::SortClick kind) {
+void RecordListView::onSortClicked(int column, core::SortClick kind) {
     if (m_model == nullptr || m_model->sortState() == nullptr) {
         return;
     }
@@ -130,13 +130,12 @@ void RecordListView::keyboardSearch(const QString& search) {
     if (m_model->sortState() != nullptr && m_model->sortState()->primaryColumn() >= 0) {
         column = m_model->sortState()->primaryColumn();
     }
-    const int row = platform::ui::core::typeAheadRow(
-        m_model->rowCount(), currentRow(), search.back(),
-        [this, column](int r) { return m_model->text(r, column); });
+    const int row = core::typeAheadRow(m_model->rowCount(), currentRow(), search.back(),
+                                       [this, column](int r) { return m_model->text(r, column); });
     if (row >= 0) {
         setCurrentRow(row);
         scrollTo(m_model->index(row, column));
     }
 }
 
-}  // namespace ui
+}  // namespace platform::ui

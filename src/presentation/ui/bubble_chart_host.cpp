@@ -61,7 +61,7 @@ void BubbleChartHost::resizeWindow() {
         return;
     }
     m_resizing = true;
-    const ui::DialogUnits units(m_window.font());
+    const platform::ui::DialogUnits units(m_window.font());
     const WindowLayout layout =
         resizeLayout(m_header, units.unitsX(m_window.width()), units.unitsY(m_window.height()));
     const QSize minimum =

@@ -13,8 +13,8 @@ namespace ui {
 
 namespace {
 
-QLabel* textLabel(QWidget* parent, const QString& name, const QString& text, const DialogUnits& du,
-                  const about::Box& box) {
+QLabel* textLabel(QWidget* parent, const QString& name, const QString& text,
+                  const platform::ui::DialogUnits& du, const about::Box& box) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -43,7 +43,7 @@ AboutWindow::AboutWindow(WindowServices& services) : QWidget(nullptr) {
     setObjectName(QStringLiteral("AboutQuickWolkan"));
     setWindowTitle(about::kTitle);
     m_program = new ProgramWindow(this, shell::windows::kAbout, services, false);
-    const DialogUnits& du = DialogUnits::standard();
+    const platform::ui::DialogUnits& du = platform::ui::DialogUnits::standard();
     setFixedSize(du.size(about::kWidth, about::kHeight));
     setAutoFillBackground(true);
 

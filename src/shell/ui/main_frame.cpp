@@ -51,7 +51,7 @@ MainFrame::MainFrame(WindowServices& services, const WorkWindows& windows)
     setWindowTitle(kFrameTitle);
     m_program = new ProgramWindow(this, shell::windows::kMain, services, true);
     setCentralWidget(new Background(this));
-    resize(DialogUnits::standard().size(kFrameWidth, kFrameHeight));
+    resize(platform::ui::DialogUnits::standard().size(kFrameWidth, kFrameHeight));
     statusBar()->setObjectName(QStringLiteral("?STATUSBAR"));
     buildMenu();
 }
@@ -208,7 +208,7 @@ void MainFrame::tileWindows() {
 void MainFrame::cascadeWindows() {
     const QList<QWidget*> windows = openWindows();
     const QPoint origin = geometry().topLeft();
-    const int step = DialogUnits::standard().y(14);
+    const int step = platform::ui::DialogUnits::standard().y(14);
     for (int i = 0; i < windows.size(); ++i) {
         QWidget* w = windows.at(i);
         w->showNormal();

@@ -35,14 +35,14 @@ public:
     // Restores the position and shows the window without waiting.
     void open() override;
 
-    [[nodiscard]] FormBuilder& form() { return m_form; }
+    [[nodiscard]] platform::ui::FormBuilder& form() { return m_form; }
     [[nodiscard]] ProgramWindow& programWindow() { return *m_program; }
     [[nodiscard]] WindowServices& services() { return m_services; }
 
 private:
     WindowServices& m_services;
     ProgramWindow* m_program;
-    FormBuilder m_form;
+    platform::ui::FormBuilder m_form;
 };
 
 }  // namespace ui

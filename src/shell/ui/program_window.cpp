@@ -17,10 +17,10 @@ ProgramWindow::ProgramWindow(QWidget* window, const shell::WindowInfo& info,
       m_info(info),
       m_services(services),
       m_resizable(resizable) {
-    window->setFont(DialogUnits::designFont());
+    window->setFont(platform::ui::DialogUnits::designFont());
     window->setWindowIcon(artwork::applicationIcon());
     window->installEventFilter(this);
-    installHelpKey(window, m_info.helpKeyword.toString(), m_services.help);
+    platform::ui::installHelpKey(window, m_info.helpKeyword.toString(), m_services.help);
 }
 
 shell::WindowPlacement ProgramWindow::placement() const {

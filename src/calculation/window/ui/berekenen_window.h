@@ -26,11 +26,13 @@ class BubbleChartHost;
 class DocumentOpener;
 }  // namespace presentation
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class NumericSpinBox;
 class RecordListView;
+}  // namespace platform::ui
+
+namespace ui {
 
 // SAVERESULTS' dialog: "Naam voor deze berekening:" with its entry "?RESULTNAAM", "&Bewaren"
 // ("?CLOSE") and "&Annuleren" ("?CANCEL"). The entry is empty when it opens.
@@ -84,7 +86,7 @@ private:
     QCheckBox* m_showGrid = nullptr;
     QCheckBox* m_eigenRuwheid = nullptr;
     QCheckBox* m_equalScale = nullptr;
-    NumericSpinBox* m_ruwheid = nullptr;
+    platform::ui::NumericSpinBox* m_ruwheid = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
     QComboBox* m_meteo = nullptr;
     QLabel* m_versie = nullptr;
@@ -93,8 +95,8 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_toWord = nullptr;
-    FunctionTableModel* m_model = nullptr;
-    RecordListView* m_list = nullptr;
+    platform::ui::FunctionTableModel* m_model = nullptr;
+    platform::ui::RecordListView* m_list = nullptr;
     presentation::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     std::unique_ptr<calculation::BerekenenPresenter> m_presenter;

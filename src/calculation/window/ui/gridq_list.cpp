@@ -21,9 +21,10 @@ const calculation::GridqRow* rowOf(const calculation::Gridq* grid, int row) {
 
 }  // namespace
 
-FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
-                               std::function<const calculation::Gridq*()> grid, QObject* parent) {
-    FunctionTableModel::Source source;
+platform::ui::FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
+                                             std::function<const calculation::Gridq*()> grid,
+                                             QObject* parent) {
+    platform::ui::FunctionTableModel::Source source;
     source.count = [grid] {
         const calculation::Gridq* g = grid();
         return g != nullptr ? static_cast<int>(g->size()) : 0;
@@ -37,7 +38,7 @@ FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
         return r != nullptr ? calculation::gridqColors(*r, column)
                             : platform::ui::core::CellColors{};
     };
-    return new FunctionTableModel(std::move(columns), source, parent);
+    return new platform::ui::FunctionTableModel(std::move(columns), source, parent);
 }
 
 GridqListDelegate::GridqListDelegate(std::function<const calculation::GridqRow*(int)> row,
@@ -61,11 +62,11 @@ void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
     }
     const platform::ui::core::CellColors colours =
         calculation::gridqColors(*row, index.column(), true);
-    const QColor text = windowsColor(colours.foreground);
+    const QColor text = platform::ui::windowsColor(colours.foreground);
     if (text.isValid()) {
         option->palette.setColor(QPalette::HighlightedText, text);
     }
-    const QColor back = windowsColor(colours.background);
+    const QColor back = platform::ui::windowsColor(colours.background);
     if (back.isValid()) {
         option->palette.setColor(QPalette::Highlight, back);
     }

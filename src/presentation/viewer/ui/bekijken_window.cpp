@@ -41,14 +41,15 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     word->hide();
 
     form().text(u"?STRING2", u"Beschikbare berekeningen:", {3, 31, 0, 10}, true);
-    FunctionTableModel::Source saved;
+    platform::ui::FunctionTableModel::Source saved;
     saved.count = [this] {
         return m_presenter ? static_cast<int>(m_presenter->calculations().size()) : 0;
     };
     saved.value = [this](int row, int column) {
         return m_presenter ? m_presenter->savedValue(row, column) : QVariant();
     };
-    m_savedModel = new FunctionTableModel(BekijkenPresenter::savedColumns(), saved, this);
+    m_savedModel =
+        new platform::ui::FunctionTableModel(BekijkenPresenter::savedColumns(), saved, this);
     m_saved = form().list(u"?LIST", {3, 43, 255, 90}, m_savedModel);
     // Saved calculations are neither added nor changed here.
     for (const QStringView name : {QStringView(u"?INSERT"), QStringView(u"?CHANGE")}) {
@@ -93,14 +94,14 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         m_presenter->chooseCompany(index);
         showState();
     });
-    connect(m_saved, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_saved, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0 && row != m_presenter->current()) {
             m_presenter->highlight(row);
             showState();
         }
     });
     // The highlighted row of the point list is marked on the chart.
-    connect(m_points, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_points, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         const calculation::Gridq& gridq = m_presenter->gridq();
         m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
                              ? gridq[static_cast<size_t>(row)].volgnummer
@@ -113,7 +114,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         }
     };
     connect(m_delete, &QPushButton::clicked, this, remove);
-    connect(m_saved, &RecordListView::deleteRequested, this, remove);
+    connect(m_saved, &platform::ui::RecordListView::deleteRequested, this, remove);
     connect(m_toWord, &QPushButton::clicked, this, [this] { m_presenter->toWord(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 

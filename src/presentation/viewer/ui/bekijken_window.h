@@ -20,11 +20,13 @@ class BubbleChartHost;
 class DocumentOpener;
 }  // namespace presentation
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class NumericEdit;
 class RecordListView;
+}  // namespace platform::ui
+
+namespace ui {
 
 class BekijkenWindow : public ProgramDialog, private presentation::BekijkenView {
     Q_OBJECT
@@ -54,16 +56,16 @@ private:
     presentation::DocumentOpener& m_opener;
     QString m_outputDir;
     QComboBox* m_company = nullptr;
-    FunctionTableModel* m_savedModel = nullptr;
-    RecordListView* m_saved = nullptr;
+    platform::ui::FunctionTableModel* m_savedModel = nullptr;
+    platform::ui::RecordListView* m_saved = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_toWord = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
     QLabel* m_versie = nullptr;
     QLabel* m_warnings = nullptr;
-    NumericEdit* m_ruwheid = nullptr;
-    FunctionTableModel* m_pointModel = nullptr;
-    RecordListView* m_points = nullptr;
+    platform::ui::NumericEdit* m_ruwheid = nullptr;
+    platform::ui::FunctionTableModel* m_pointModel = nullptr;
+    platform::ui::RecordListView* m_points = nullptr;
     QCheckBox* m_equalScale = nullptr;
     QCheckBox* m_showGrid = nullptr;
     presentation::BubbleChartHost* m_chart = nullptr;
