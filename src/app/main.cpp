@@ -34,17 +34,17 @@ int main(int argc, char** argv) {
     shell::Shell program(glo, messages);
     try {
         shell::startUp(program);
-        ui::WindowServices services{messages, busy, help, *program.settings};
+        shell::ui::core::WindowServices services{messages, busy, help, *program.settings};
         // The working windows are plugged in here as they come; until then their menu entries
         // say that they are not there yet.
-        ui::WorkWindows windows;
+        shell::ui::core::WorkWindows windows;
         // The record store of this thread, made once the home directory is known. Its messages
         // pass a sink that lets the forms lengthen "Record Was Not Updated".
         definitions::RecordMessageSink storeMessages(messages);
         platform::ErrorManager storeErrors(storeMessages);
         platform::SystemClock clock;
         std::optional<store::Dictionary> dictionary;
-        windows.set(ui::WorkWindow::Definities, [&] {
+        windows.set(shell::ui::core::WorkWindow::Definities, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         platform::ModelLibrary model;
         (void)model.load();
         presentation::DesktopOpener opener;
-        windows.set(ui::WorkWindow::Berekenen, [&] {
+        windows.set(shell::ui::core::WorkWindow::Berekenen, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                               calculation::calculationPaths(glo), ping, model.errorText()},
                              services, opener);
         });
-        windows.set(ui::WorkWindow::Bekijken, [&] {
+        windows.set(shell::ui::core::WorkWindow::Bekijken, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }

@@ -69,7 +69,7 @@ struct Fixture {
     CursorAwareSink messages{busy};
     platform::ui::core::RecordingHelp help;
     std::unique_ptr<platform::SettingsFile> settings;
-    std::unique_ptr<ui::WindowServices> services;
+    std::unique_ptr<shell::ui::core::WindowServices> services;
     platform::ErrorManager errors{messages};
     std::unique_ptr<store::Dictionary> dict;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(14, 5, 7))};

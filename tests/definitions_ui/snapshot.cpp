@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     store::Dictionary dict(dir.path(), errors);
     platform::RecordingBusyCursor busy;
     platform::ui::core::RecordingHelp help;
-    ui::WindowServices services{messages, busy, help, settings};
+    shell::ui::core::WindowServices services{messages, busy, help, settings};
     platform::SystemClock clock;
     definitions::FormHistory history;
     definitions::DefinitionsContext context{dict, messages, busy, settings, clock, history};

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     platform::RecordingSink messages;
     platform::RecordingBusyCursor busy;
     platform::ui::core::RecordingHelp help;
-    ui::WindowServices services{messages, busy, help, settings};
-    ui::WorkWindows windows;
+    shell::ui::core::WindowServices services{messages, busy, help, settings};
+    shell::ui::core::WorkWindows windows;
     ui::MainFrame frame(services, windows);
     frame.move(20, 20);
     frame.show();

@@ -31,6 +31,7 @@
 
 using namespace platform::ui::core;
 using namespace platform::ui;
+using namespace shell::ui::core;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+using namespace shell::ui::core;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 

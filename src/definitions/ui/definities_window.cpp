@@ -12,7 +12,7 @@ namespace ui {
 using definitions::BrowseList;
 
 DefinitiesWindow::DefinitiesWindow(const definitions::DefinitionsContext& context,
-                                   WindowServices& services, QWidget* parent)
+                                   shell::ui::core::WindowServices& services, QWidget* parent)
     : ProgramDialog(shell::windows::kDefinities, services, false, parent), m_context(context) {
     setWindowTitle(definitions::DefinitiesPresenter::kCaption);
     form().statusLine();
@@ -171,7 +171,8 @@ void DefinitiesWindow::showCopy(definitions::CopyBedrijfPresenter& copy) {
     w.run();
 }
 
-void runDefinities(const definitions::DefinitionsContext& context, WindowServices& services) {
+void runDefinities(const definitions::DefinitionsContext& context,
+                   shell::ui::core::WindowServices& services) {
     try {
         DefinitiesWindow window(context, services);
         window.run();

@@ -26,8 +26,8 @@ class DefinitiesWindow : public ProgramDialog, private definitions::DefinitiesVi
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.
-    DefinitiesWindow(const definitions::DefinitionsContext& context, WindowServices& services,
-                     QWidget* parent = nullptr);
+    DefinitiesWindow(const definitions::DefinitionsContext& context,
+                     shell::ui::core::WindowServices& services, QWidget* parent = nullptr);
     ~DefinitiesWindow() override;
 
     [[nodiscard]] definitions::DefinitiesPresenter& presenter() { return *m_presenter; }
@@ -67,6 +67,7 @@ private:
 
 // Opens the browser modally and returns when the user has closed it; a fatal error of the record
 // files ends the program after its message.
-void runDefinities(const definitions::DefinitionsContext& context, WindowServices& services);
+void runDefinities(const definitions::DefinitionsContext& context,
+                   shell::ui::core::WindowServices& services);
 
 }  // namespace ui

@@ -38,7 +38,8 @@ QWidget* RecordFormWindow::Control::widget() const {
     return station;
 }
 
-RecordFormWindow::RecordFormWindow(const shell::WindowInfo& info, WindowServices& services,
+RecordFormWindow::RecordFormWindow(const shell::WindowInfo& info,
+                                   shell::ui::core::WindowServices& services,
                                    definitions::RecordFormPresenter& presenter, QWidget* parent)
     : ProgramDialog(info, services, true, parent), m_presenter(presenter) {
     setWindowTitle(m_presenter.caption());
@@ -208,7 +209,7 @@ void RecordFormWindow::focusField(int n) {
 
 // ---- UPDATEBEDRIJVEN --------------------------------------------------------------------------
 
-UpdateBedrijvenWindow::UpdateBedrijvenWindow(WindowServices& services,
+UpdateBedrijvenWindow::UpdateBedrijvenWindow(shell::ui::core::WindowServices& services,
                                              definitions::UpdateBedrijvenPresenter& form,
                                              QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateBedrijven, services, form, parent) {
@@ -221,7 +222,7 @@ UpdateBedrijvenWindow::UpdateBedrijvenWindow(WindowServices& services,
 
 // ---- UPDATEBRONNEN ----------------------------------------------------------------------------
 
-UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
+UpdateBronnenWindow::UpdateBronnenWindow(shell::ui::core::WindowServices& services,
                                          definitions::UpdateBronnenPresenter& form, QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateBronnen, services, form, parent) {
     this->form().windowSize(248, 163, true);
@@ -262,7 +263,7 @@ UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
 
 // ---- UPDATEGEURGEVLOC -------------------------------------------------------------------------
 
-UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(WindowServices& services,
+UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(shell::ui::core::WindowServices& services,
                                                definitions::UpdateGeurGevLocPresenter& form,
                                                QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateGeurGevLoc, services, form, parent) {
@@ -280,7 +281,7 @@ UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(WindowServices& services,
 
 // ---- COPYBEDRIJF ------------------------------------------------------------------------------
 
-CopyBedrijfWindow::CopyBedrijfWindow(WindowServices& services,
+CopyBedrijfWindow::CopyBedrijfWindow(shell::ui::core::WindowServices& services,
                                      definitions::CopyBedrijfPresenter& copy, QWidget* parent)
     : ProgramDialog(shell::windows::kCopyBedrijf, services, true, parent), m_copy(copy) {
     setWindowTitle(definitions::CopyBedrijfPresenter::kCaption);

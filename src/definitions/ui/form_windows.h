@@ -36,7 +36,7 @@ public:
     void reject() override;
 
 protected:
-    RecordFormWindow(const shell::WindowInfo& info, WindowServices& services,
+    RecordFormWindow(const shell::WindowInfo& info, shell::ui::core::WindowServices& services,
                      definitions::RecordFormPresenter& presenter, QWidget* parent);
 
     void addText(QStringView useName, QStringView prompt, platform::ui::Place promptPlace,
@@ -77,29 +77,29 @@ private:
 class UpdateBedrijvenWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateBedrijvenWindow(WindowServices& services, definitions::UpdateBedrijvenPresenter& form,
-                          QWidget* parent = nullptr);
+    UpdateBedrijvenWindow(shell::ui::core::WindowServices& services,
+                          definitions::UpdateBedrijvenPresenter& form, QWidget* parent = nullptr);
 };
 
 class UpdateBronnenWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateBronnenWindow(WindowServices& services, definitions::UpdateBronnenPresenter& form,
-                        QWidget* parent = nullptr);
+    UpdateBronnenWindow(shell::ui::core::WindowServices& services,
+                        definitions::UpdateBronnenPresenter& form, QWidget* parent = nullptr);
 };
 
 class UpdateGeurGevLocWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateGeurGevLocWindow(WindowServices& services, definitions::UpdateGeurGevLocPresenter& form,
-                           QWidget* parent = nullptr);
+    UpdateGeurGevLocWindow(shell::ui::core::WindowServices& services,
+                           definitions::UpdateGeurGevLocPresenter& form, QWidget* parent = nullptr);
 };
 
 class CopyBedrijfWindow : public ProgramDialog {
     Q_OBJECT
 public:
-    CopyBedrijfWindow(WindowServices& services, definitions::CopyBedrijfPresenter& copy,
-                      QWidget* parent = nullptr);
+    CopyBedrijfWindow(shell::ui::core::WindowServices& services,
+                      definitions::CopyBedrijfPresenter& copy, QWidget* parent = nullptr);
 
 private:
     void confirm();

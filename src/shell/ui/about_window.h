@@ -15,9 +15,9 @@ class ProgramWindow;
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutWindow(WindowServices& services);
+    explicit AboutWindow(shell::ui::core::WindowServices& services);
     // A new About window, placed from its settings section and shown.
-    static AboutWindow* open(WindowServices& services);
+    static AboutWindow* open(shell::ui::core::WindowServices& services);
 
 private:
     ProgramWindow* m_program;

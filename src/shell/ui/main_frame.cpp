@@ -45,13 +45,15 @@ const char* const kCommandProperty = "frameCommand";
 
 }  // namespace
 
-MainFrame::MainFrame(WindowServices& services, const WorkWindows& windows)
+MainFrame::MainFrame(shell::ui::core::WindowServices& services,
+                     const shell::ui::core::WorkWindows& windows)
     : m_services(services), m_presenter(*this, windows, services.messages) {
     setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(kFrameTitle);
+    setWindowTitle(shell::ui::core::kFrameTitle);
     m_program = new ProgramWindow(this, shell::windows::kMain, services, true);
     setCentralWidget(new Background(this));
-    resize(platform::ui::DialogUnits::standard().size(kFrameWidth, kFrameHeight));
+    resize(platform::ui::DialogUnits::standard().size(shell::ui::core::kFrameWidth,
+                                                      shell::ui::core::kFrameHeight));
     statusBar()->setObjectName(QStringLiteral("?STATUSBAR"));
     buildMenu();
 }
@@ -71,15 +73,15 @@ void MainFrame::restorePlacement() {
 
 void MainFrame::buildMenu() {
     QMenuBar* bar = menuBar();
-    auto addCommand = [this](QAction* action, const MenuItem& item) {
+    auto addCommand = [this](QAction* action, const shell::ui::core::MenuItem& item) {
         action->setStatusTip(item.helpText);
         action->setProperty(kCommandProperty, static_cast<int>(item.command));
         action->setObjectName(QStringLiteral("menu") + QString::number(item.number));
-        const FrameCommand command = item.command;
+        const shell::ui::core::FrameCommand command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { m_presenter.choose(command); });
     };
-    for (const MenuItem& entry : frameMenu()) {
+    for (const shell::ui::core::MenuItem& entry : shell::ui::core::frameMenu()) {
         if (entry.items.empty()) {
             // A command on the menu bar itself.
             auto* action = new QAction(entry.text, bar);
@@ -89,7 +91,7 @@ void MainFrame::buildMenu() {
         }
         QMenu* menu = bar->addMenu(entry.text);
         menu->setObjectName(QStringLiteral("menu") + QString::number(entry.number));
-        for (const MenuItem& item : entry.items) {
+        for (const shell::ui::core::MenuItem& item : entry.items) {
             addCommand(menu->addAction(item.text), item);
         }
         if (entry.text == QStringLiteral("&Window")) {
@@ -106,7 +108,7 @@ void MainFrame::buildMenu() {
     });
 }
 
-QAction* MainFrame::action(FrameCommand command) const {
+QAction* MainFrame::action(shell::ui::core::FrameCommand command) const {
     for (QAction* a : findChildren<QAction*>()) {
         if (a->property(kCommandProperty).isValid() &&
             a->property(kCommandProperty).toInt() == static_cast<int>(command)) {

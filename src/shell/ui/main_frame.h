@@ -21,18 +21,19 @@ namespace ui {
 
 class ProgramWindow;
 
-class MainFrame : public QMainWindow, private FrameView {
+class MainFrame : public QMainWindow, private shell::ui::core::FrameView {
     Q_OBJECT
 public:
-    MainFrame(WindowServices& services, const WorkWindows& windows);
+    MainFrame(shell::ui::core::WindowServices& services,
+              const shell::ui::core::WorkWindows& windows);
     ~MainFrame() override;
 
     // Restores the stored position; call once before show().
     void restorePlacement();
 
-    [[nodiscard]] FramePresenter& presenter() { return m_presenter; }
+    [[nodiscard]] shell::ui::core::FramePresenter& presenter() { return m_presenter; }
     // The menu action of a command (for tests and the window menu).
-    [[nodiscard]] QAction* action(FrameCommand command) const;
+    [[nodiscard]] QAction* action(shell::ui::core::FrameCommand command) const;
     // The About windows that are open.
     [[nodiscard]] QList<QWidget*> aboutWindows() const;
 
@@ -53,8 +54,8 @@ private:
     void fillWindowList();
     [[nodiscard]] QList<QWidget*> openWindows() const;
 
-    WindowServices& m_services;
-    FramePresenter m_presenter;
+    shell::ui::core::WindowServices& m_services;
+    shell::ui::core::FramePresenter m_presenter;
     ProgramWindow* m_program;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;

@@ -4,8 +4,9 @@
 
 namespace ui {
 
-ProgramDialog::ProgramDialog(const shell::WindowInfo& info, WindowServices& services,
-                             bool resizable, QWidget* parent)
+ProgramDialog::ProgramDialog(const shell::WindowInfo& info,
+                             shell::ui::core::WindowServices& services, bool resizable,
+                             QWidget* parent)
     : QDialog(parent),
       m_services(services),
       m_program(new ProgramWindow(this, info, services, resizable)),

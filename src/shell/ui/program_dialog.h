@@ -27,8 +27,8 @@ class ProgramWindow;
 class ProgramDialog : public QDialog {
     Q_OBJECT
 public:
-    ProgramDialog(const shell::WindowInfo& info, WindowServices& services, bool resizable,
-                  QWidget* parent = nullptr);
+    ProgramDialog(const shell::WindowInfo& info, shell::ui::core::WindowServices& services,
+                  bool resizable, QWidget* parent = nullptr);
 
     // Restores the position, shows the window modally, returns the dialog's result when closed.
     int run();
@@ -37,10 +37,10 @@ public:
 
     [[nodiscard]] platform::ui::FormBuilder& form() { return m_form; }
     [[nodiscard]] ProgramWindow& programWindow() { return *m_program; }
-    [[nodiscard]] WindowServices& services() { return m_services; }
+    [[nodiscard]] shell::ui::core::WindowServices& services() { return m_services; }
 
 private:
-    WindowServices& m_services;
+    shell::ui::core::WindowServices& m_services;
     ProgramWindow* m_program;
     platform::ui::FormBuilder m_form;
 };

@@ -11,7 +11,7 @@
 namespace ui {
 
 ProgramWindow::ProgramWindow(QWidget* window, const shell::WindowInfo& info,
-                             WindowServices& services, bool resizable)
+                             shell::ui::core::WindowServices& services, bool resizable)
     : QObject(window),
       m_window(window),
       m_info(info),

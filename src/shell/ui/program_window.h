@@ -24,8 +24,8 @@ class ProgramWindow : public QObject {
 public:
     // `window` is a top-level widget (a QWidget, QDialog or QMainWindow); the object becomes its
     // child. Nothing is restored yet: call restorePlacement() before the window is shown.
-    ProgramWindow(QWidget* window, const shell::WindowInfo& info, WindowServices& services,
-                  bool resizable);
+    ProgramWindow(QWidget* window, const shell::WindowInfo& info,
+                  shell::ui::core::WindowServices& services, bool resizable);
 
     // Takes the stored position from the settings section.
     void restorePlacement();
@@ -43,7 +43,7 @@ private:
 
     QPointer<QWidget> m_window;
     shell::WindowInfo m_info;
-    WindowServices& m_services;
+    shell::ui::core::WindowServices& m_services;
     bool m_resizable;
     bool m_opened = false;
 };

@@ -19,7 +19,7 @@ namespace ui {
 
 // ---- SAVERESULTS ---------------------------------------------------------------------------
 
-SaveResultsDialog::SaveResultsDialog(WindowServices& services, QWidget* parent)
+SaveResultsDialog::SaveResultsDialog(shell::ui::core::WindowServices& services, QWidget* parent)
     : ProgramDialog(shell::windows::kSaveResults, services, false, parent) {
     setWindowTitle(kCaption);
     form().windowSize(403, 65, false);
@@ -50,8 +50,8 @@ std::optional<QString> SaveResultsDialog::ask() {
 // ---- BEREKENEN -----------------------------------------------------------------------------
 
 BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
-                                 WindowServices& services, presentation::DocumentOpener& opener,
-                                 QWidget* parent)
+                                 shell::ui::core::WindowServices& services,
+                                 presentation::DocumentOpener& opener, QWidget* parent)
     : ProgramDialog(shell::windows::kBerekenen, services, true, parent),
       m_context(context),
       m_opener(opener) {
@@ -215,8 +215,8 @@ void BerekenenWindow::showReport(const presentation::ReportInput& input) {
     m_lastReport = result.path;
 }
 
-void runBerekenen(const calculation::BerekenenContext& context, WindowServices& services,
-                  presentation::DocumentOpener& opener) {
+void runBerekenen(const calculation::BerekenenContext& context,
+                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener) {
     try {
         BerekenenWindow window(context, services, opener);
         window.run();

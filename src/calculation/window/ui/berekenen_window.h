@@ -44,7 +44,8 @@ public:
     static inline const QString kToolTip =
         QStringLiteral("Naam waaronder deze berekening opgeslagen wordt");
 
-    explicit SaveResultsDialog(WindowServices& services, QWidget* parent = nullptr);
+    explicit SaveResultsDialog(shell::ui::core::WindowServices& services,
+                               QWidget* parent = nullptr);
 
     // RESULTNAAM as typed.
     [[nodiscard]] QString resultNaam() const;
@@ -59,8 +60,9 @@ class BerekenenWindow : public ProgramDialog, private calculation::BerekenenView
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.
-    BerekenenWindow(const calculation::BerekenenContext& context, WindowServices& services,
-                    presentation::DocumentOpener& opener, QWidget* parent = nullptr);
+    BerekenenWindow(const calculation::BerekenenContext& context,
+                    shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                    QWidget* parent = nullptr);
     ~BerekenenWindow() override;
 
     [[nodiscard]] calculation::BerekenenPresenter& presenter() { return *m_presenter; }
@@ -104,7 +106,7 @@ private:
 
 // Opens the Calculation window modally and returns when the user has closed it; a fatal error of
 // the record files ends the program after its message.
-void runBerekenen(const calculation::BerekenenContext& context, WindowServices& services,
-                  presentation::DocumentOpener& opener);
+void runBerekenen(const calculation::BerekenenContext& context,
+                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener);
 
 }  // namespace ui

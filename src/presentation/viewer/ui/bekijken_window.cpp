@@ -18,8 +18,9 @@
 namespace ui {
 
 BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
-                               WindowServices& services, presentation::DocumentOpener& opener,
-                               QString outputDir, QWidget* parent)
+                               shell::ui::core::WindowServices& services,
+                               presentation::DocumentOpener& opener, QString outputDir,
+                               QWidget* parent)
     : ProgramDialog(shell::windows::kBekijken, services, true, parent),
       m_context(context),
       m_opener(opener),
@@ -165,8 +166,9 @@ void BekijkenWindow::showReport(const presentation::ReportInput& input) {
     m_lastReport = result.path;
 }
 
-void runBekijken(const presentation::BekijkenContext& context, WindowServices& services,
-                 presentation::DocumentOpener& opener, const QString& outputDir) {
+void runBekijken(const presentation::BekijkenContext& context,
+                 shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                 const QString& outputDir) {
     try {
         BekijkenWindow window(context, services, opener, outputDir);
         window.run();

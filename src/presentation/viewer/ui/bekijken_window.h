@@ -33,9 +33,9 @@ class BekijkenWindow : public ProgramDialog, private presentation::BekijkenView 
 public:
     // `homeDir` and `outputDir`: where the chart's picture and the reports go. May throw
     // platform::FatalError when the record files cannot be opened.
-    BekijkenWindow(const presentation::BekijkenContext& context, WindowServices& services,
-                   presentation::DocumentOpener& opener, QString outputDir,
-                   QWidget* parent = nullptr);
+    BekijkenWindow(const presentation::BekijkenContext& context,
+                   shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                   QString outputDir, QWidget* parent = nullptr);
     ~BekijkenWindow() override;
 
     [[nodiscard]] presentation::BekijkenPresenter& presenter() { return *m_presenter; }
@@ -76,7 +76,8 @@ private:
 
 // Opens the viewer modally and returns when the user has closed it; a fatal error of the record
 // files ends the program after its message.
-void runBekijken(const presentation::BekijkenContext& context, WindowServices& services,
-                 presentation::DocumentOpener& opener, const QString& outputDir);
+void runBekijken(const presentation::BekijkenContext& context,
+                 shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                 const QString& outputDir);
 
 }  // namespace ui

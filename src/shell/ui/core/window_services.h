@@ -8,7 +8,7 @@
 #include "platform/settings_file.h"
 #include "platform/ui/core/help.h"
 
-namespace ui {
+namespace shell::ui::core {
 
 struct WindowServices {
     platform::MessageSink& messages;
@@ -17,4 +17,4 @@ struct WindowServices {
     platform::SettingsFile& settings;
 };
 
-}  // namespace ui
+}  // namespace shell::ui::core
