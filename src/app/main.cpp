@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vaduvevedu"));
     QApplication::setApplicationDisplayName(QStringLiteral("V-Wolkan Vaduvevedu"));
     QApplication::setFont(platform::ui::DialogUnits::designFont());
-    QApplication::setWindowIcon(ui::artwork::applicationIcon());
+    QApplication::setWindowIcon(shell::ui::artwork::applicationIcon());
 
     platform::ui::MessageBoxSink messages;
     platform::ui::OverrideBusyCursor busy;
-    ui::HelpWindow help;
+    shell::ui::HelpWindow help;
     shell::Glo glo;
     shell::Shell program(glo, messages);
     try {
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             }
             ui::runBekijken({*dictionary, messages, busy, clock}, services, opener, glo.outputDir);
         });
-        ui::MainFrame frame(services, windows);
+        shell::ui::MainFrame frame(services, windows);
         frame.restorePlacement();
         frame.show();
         shell::frameStartUp(program);

@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     platform::ui::core::RecordingHelp help;
     shell::ui::core::WindowServices services{messages, busy, help, settings};
     shell::ui::core::WorkWindows windows;
-    ui::MainFrame frame(services, windows);
+    shell::ui::MainFrame frame(services, windows);
     frame.move(20, 20);
     frame.show();
-    ui::AboutWindow* about = ui::AboutWindow::open(services);
+    shell::ui::AboutWindow* about = shell::ui::AboutWindow::open(services);
     about->move(frame.geometry().center() - about->rect().center());
     int status = 0;
     QTimer::singleShot(300, [&] {

@@ -13,7 +13,8 @@ using definitions::BrowseList;
 
 DefinitiesWindow::DefinitiesWindow(const definitions::DefinitionsContext& context,
                                    shell::ui::core::WindowServices& services, QWidget* parent)
-    : ProgramDialog(shell::windows::kDefinities, services, false, parent), m_context(context) {
+    : shell::ui::ProgramDialog(shell::windows::kDefinities, services, false, parent),
+      m_context(context) {
     setWindowTitle(definitions::DefinitiesPresenter::kCaption);
     form().statusLine();
     form().windowSize(609, 393, false);
@@ -148,7 +149,7 @@ void DefinitiesWindow::done(int result) {
     if (m_presenter) {
         m_presenter->close();
     }
-    ProgramDialog::done(result);
+    shell::ui::ProgramDialog::done(result);
 }
 
 void DefinitiesWindow::showForm(definitions::UpdateBedrijvenPresenter& f) {

@@ -22,7 +22,7 @@ class RecordListView;
 
 namespace ui {
 
-class DefinitiesWindow : public ProgramDialog, private definitions::DefinitiesView {
+class DefinitiesWindow : public shell::ui::ProgramDialog, private definitions::DefinitiesView {
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.

@@ -41,7 +41,7 @@ QWidget* RecordFormWindow::Control::widget() const {
 RecordFormWindow::RecordFormWindow(const shell::WindowInfo& info,
                                    shell::ui::core::WindowServices& services,
                                    definitions::RecordFormPresenter& presenter, QWidget* parent)
-    : ProgramDialog(info, services, true, parent), m_presenter(presenter) {
+    : shell::ui::ProgramDialog(info, services, true, parent), m_presenter(presenter) {
     setWindowTitle(m_presenter.caption());
 }
 
@@ -283,7 +283,7 @@ UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(shell::ui::core::WindowServices& 
 
 CopyBedrijfWindow::CopyBedrijfWindow(shell::ui::core::WindowServices& services,
                                      definitions::CopyBedrijfPresenter& copy, QWidget* parent)
-    : ProgramDialog(shell::windows::kCopyBedrijf, services, true, parent), m_copy(copy) {
+    : shell::ui::ProgramDialog(shell::windows::kCopyBedrijf, services, true, parent), m_copy(copy) {
     setWindowTitle(definitions::CopyBedrijfPresenter::kCaption);
     form().windowSize(307, 88, true);
     m_naam = form().entry(u"?LOC:NAAM", {45, 7, 250, 10},

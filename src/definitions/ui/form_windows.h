@@ -25,7 +25,7 @@ namespace ui {
 
 // What the three entry forms share: fields numbered from 1 in tab order, the history key in each,
 // the two buttons, the cancel question on Escape and on closing the window.
-class RecordFormWindow : public ProgramDialog {
+class RecordFormWindow : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
     [[nodiscard]] definitions::RecordFormPresenter& presenter() { return m_presenter; }
@@ -95,7 +95,7 @@ public:
                            definitions::UpdateGeurGevLocPresenter& form, QWidget* parent = nullptr);
 };
 
-class CopyBedrijfWindow : public ProgramDialog {
+class CopyBedrijfWindow : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
     CopyBedrijfWindow(shell::ui::core::WindowServices& services,

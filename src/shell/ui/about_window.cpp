@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 
@@ -38,7 +38,7 @@ QFont fittingFont(const QString& text, int points, QSize box) {
 
 }  // namespace
 
-AboutWindow::AboutWindow(shell::ui::core::WindowServices& services) : QWidget(nullptr) {
+AboutWindow::AboutWindow(core::WindowServices& services) : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("AboutQuickWolkan"));
     setWindowTitle(core::about::kTitle);
@@ -93,11 +93,11 @@ AboutWindow::AboutWindow(shell::ui::core::WindowServices& services) : QWidget(nu
                          core::about::kMinistryLine2);
 }
 
-AboutWindow* AboutWindow::open(shell::ui::core::WindowServices& services) {
+AboutWindow* AboutWindow::open(core::WindowServices& services) {
     auto* window = new AboutWindow(services);
     window->m_program->restorePlacement();
     window->show();
     return window;
 }
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-namespace ui::artwork {
+namespace shell::ui::artwork {
 
 namespace {
 
@@ -239,4 +239,4 @@ QImage ministryLogo() {
     return image;
 }
 
-}  // namespace ui::artwork
+}  // namespace shell::ui::artwork

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 const QString kContents = QStringLiteral("index");
@@ -97,4 +97,4 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace ui
+}  // namespace shell::ui

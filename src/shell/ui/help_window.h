@@ -13,7 +13,7 @@
 
 class QTextBrowser;
 
-namespace ui {
+namespace shell::ui {
 
 class HelpWindow : public QWidget, public platform::ui::core::HelpService {
     Q_OBJECT
@@ -44,4 +44,4 @@ private:
     QPointer<QWidget> m_attached;  // the modal window the help stands over
 };
 
-}  // namespace ui
+}  // namespace shell::ui

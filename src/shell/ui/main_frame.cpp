@@ -17,7 +17,7 @@
 #include <QStatusBar>
 #include <cmath>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 
@@ -45,15 +45,13 @@ const char* const kCommandProperty = "frameCommand";
 
 }  // namespace
 
-MainFrame::MainFrame(shell::ui::core::WindowServices& services,
-                     const shell::ui::core::WorkWindows& windows)
+MainFrame::MainFrame(core::WindowServices& services, const core::WorkWindows& windows)
     : m_services(services), m_presenter(*this, windows, services.messages) {
     setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(shell::ui::core::kFrameTitle);
+    setWindowTitle(core::kFrameTitle);
     m_program = new ProgramWindow(this, shell::windows::kMain, services, true);
     setCentralWidget(new Background(this));
-    resize(platform::ui::DialogUnits::standard().size(shell::ui::core::kFrameWidth,
-                                                      shell::ui::core::kFrameHeight));
+    resize(platform::ui::DialogUnits::standard().size(core::kFrameWidth, core::kFrameHeight));
     statusBar()->setObjectName(QStringLiteral("?STATUSBAR"));
     buildMenu();
 }
@@ -73,15 +71,15 @@ void MainFrame::restorePlacement() {
 
 void MainFrame::buildMenu() {
     QMenuBar* bar = menuBar();
-    auto addCommand = [this](QAction* action, const shell::ui::core::MenuItem& item) {
+    auto addCommand = [this](QAction* action, const core::MenuItem& item) {
         action->setStatusTip(item.helpText);
         action->setProperty(kCommandProperty, static_cast<int>(item.command));
         action->setObjectName(QStringLiteral("menu") + QString::number(item.number));
-        const shell::ui::core::FrameCommand command = item.command;
+        const core::FrameCommand command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { m_presenter.choose(command); });
     };
-    for (const shell::ui::core::MenuItem& entry : shell::ui::core::frameMenu()) {
+    for (const core::MenuItem& entry : core::frameMenu()) {
         if (entry.items.empty()) {
             // A command on the menu bar itself.
             auto* action = new QAction(entry.text, bar);
@@ -91,7 +89,7 @@ void MainFrame::buildMenu() {
         }
         QMenu* menu = bar->addMenu(entry.text);
         menu->setObjectName(QStringLiteral("menu") + QString::number(entry.number));
-        for (const shell::ui::core::MenuItem& item : entry.items) {
+        for (const core::MenuItem& item : entry.items) {
             addCommand(menu->addAction(item.text), item);
         }
         if (entry.text == QStringLiteral("&Window")) {
@@ -108,7 +106,7 @@ void MainFrame::buildMenu() {
     });
 }
 
-QAction* MainFrame::action(shell::ui::core::FrameCommand command) const {
+QAction* MainFrame::action(core::FrameCommand command) const {
     for (QAction* a : findChildren<QAction*>()) {
         if (a->property(kCommandProperty).isValid() &&
             a->property(kCommandProperty).toInt() == static_cast<int>(command)) {
@@ -244,4 +242,4 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace ui
+}  // namespace shell::ui

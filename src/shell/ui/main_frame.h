@@ -17,23 +17,22 @@ class QAction;
 class QMenu;
 class QPrinter;
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow;
 
-class MainFrame : public QMainWindow, private shell::ui::core::FrameView {
+class MainFrame : public QMainWindow, private core::FrameView {
     Q_OBJECT
 public:
-    MainFrame(shell::ui::core::WindowServices& services,
-              const shell::ui::core::WorkWindows& windows);
+    MainFrame(core::WindowServices& services, const core::WorkWindows& windows);
     ~MainFrame() override;
 
     // Restores the stored position; call once before show().
     void restorePlacement();
 
-    [[nodiscard]] shell::ui::core::FramePresenter& presenter() { return m_presenter; }
+    [[nodiscard]] core::FramePresenter& presenter() { return m_presenter; }
     // The menu action of a command (for tests and the window menu).
-    [[nodiscard]] QAction* action(shell::ui::core::FrameCommand command) const;
+    [[nodiscard]] QAction* action(core::FrameCommand command) const;
     // The About windows that are open.
     [[nodiscard]] QList<QWidget*> aboutWindows() const;
 
@@ -54,8 +53,8 @@ private:
     void fillWindowList();
     [[nodiscard]] QList<QWidget*> openWindows() const;
 
-    shell::ui::core::WindowServices& m_services;
-    shell::ui::core::FramePresenter m_presenter;
+    core::WindowServices& m_services;
+    core::FramePresenter m_presenter;
     ProgramWindow* m_program;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
@@ -63,4 +62,4 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

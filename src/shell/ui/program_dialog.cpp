@@ -2,11 +2,10 @@
 
 #include "shell/ui/program_window.h"
 
-namespace ui {
+namespace shell::ui {
 
-ProgramDialog::ProgramDialog(const shell::WindowInfo& info,
-                             shell::ui::core::WindowServices& services, bool resizable,
-                             QWidget* parent)
+ProgramDialog::ProgramDialog(const shell::WindowInfo& info, core::WindowServices& services,
+                             bool resizable, QWidget* parent)
     : QDialog(parent),
       m_services(services),
       m_program(new ProgramWindow(this, info, services, resizable)),
@@ -30,4 +29,4 @@ void ProgramDialog::open() {
     QDialog::open();
 }
 
-}  // namespace ui
+}  // namespace shell::ui

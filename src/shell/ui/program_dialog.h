@@ -5,9 +5,9 @@
 // and the forms of a browser are called; tests call open() instead and drive it while it is
 // shown.
 //
-//     class UpdateGeurGevLocWindow : public ui::ProgramDialog {
+//     class UpdateGeurGevLocWindow : public shell::ui::ProgramDialog {
 //     public:
-//         UpdateGeurGevLocWindow(ui::WindowServices& s, QWidget* parent)
+//         UpdateGeurGevLocWindow(shell::ui::core::WindowServices& s, QWidget* parent)
 //             : ProgramDialog(shell::windows::kUpdateGeurGevLoc, s, true, parent) {
 //             form().windowSize(236, 99, true);
 //             ...
@@ -20,15 +20,15 @@
 
 #include <QDialog>
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow;
 
 class ProgramDialog : public QDialog {
     Q_OBJECT
 public:
-    ProgramDialog(const shell::WindowInfo& info, shell::ui::core::WindowServices& services,
-                  bool resizable, QWidget* parent = nullptr);
+    ProgramDialog(const shell::WindowInfo& info, core::WindowServices& services, bool resizable,
+                  QWidget* parent = nullptr);
 
     // Restores the position, shows the window modally, returns the dialog's result when closed.
     int run();
@@ -37,12 +37,12 @@ public:
 
     [[nodiscard]] platform::ui::FormBuilder& form() { return m_form; }
     [[nodiscard]] ProgramWindow& programWindow() { return *m_program; }
-    [[nodiscard]] shell::ui::core::WindowServices& services() { return m_services; }
+    [[nodiscard]] core::WindowServices& services() { return m_services; }
 
 private:
-    shell::ui::core::WindowServices& m_services;
+    core::WindowServices& m_services;
     ProgramWindow* m_program;
     platform::ui::FormBuilder m_form;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

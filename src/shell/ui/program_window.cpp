@@ -8,10 +8,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace ui {
+namespace shell::ui {
 
 ProgramWindow::ProgramWindow(QWidget* window, const shell::WindowInfo& info,
-                             shell::ui::core::WindowServices& services, bool resizable)
+                             core::WindowServices& services, bool resizable)
     : QObject(window),
       m_window(window),
       m_info(info),
@@ -119,4 +119,4 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace ui
+}  // namespace shell::ui

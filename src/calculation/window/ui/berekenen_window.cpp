@@ -20,7 +20,7 @@ namespace ui {
 // ---- SAVERESULTS ---------------------------------------------------------------------------
 
 SaveResultsDialog::SaveResultsDialog(shell::ui::core::WindowServices& services, QWidget* parent)
-    : ProgramDialog(shell::windows::kSaveResults, services, false, parent) {
+    : shell::ui::ProgramDialog(shell::windows::kSaveResults, services, false, parent) {
     setWindowTitle(kCaption);
     form().windowSize(403, 65, false);
     QLabel* prompt =
@@ -52,7 +52,7 @@ std::optional<QString> SaveResultsDialog::ask() {
 BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
                                  shell::ui::core::WindowServices& services,
                                  presentation::DocumentOpener& opener, QWidget* parent)
-    : ProgramDialog(shell::windows::kBerekenen, services, true, parent),
+    : shell::ui::ProgramDialog(shell::windows::kBerekenen, services, true, parent),
       m_context(context),
       m_opener(opener) {
     using calculation::BerekenenPresenter;

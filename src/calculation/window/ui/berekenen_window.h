@@ -36,7 +36,7 @@ namespace ui {
 
 // SAVERESULTS' dialog: "Naam voor deze berekening:" with its entry "?RESULTNAAM", "&Bewaren"
 // ("?CLOSE") and "&Annuleren" ("?CANCEL"). The entry is empty when it opens.
-class SaveResultsDialog : public ProgramDialog {
+class SaveResultsDialog : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
     static inline const QString kCaption =
@@ -56,7 +56,7 @@ private:
     QLineEdit* m_naam = nullptr;
 };
 
-class BerekenenWindow : public ProgramDialog, private calculation::BerekenenView {
+class BerekenenWindow : public shell::ui::ProgramDialog, private calculation::BerekenenView {
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.

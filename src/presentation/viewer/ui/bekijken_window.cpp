@@ -21,7 +21,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
                                shell::ui::core::WindowServices& services,
                                presentation::DocumentOpener& opener, QString outputDir,
                                QWidget* parent)
-    : ProgramDialog(shell::windows::kBekijken, services, true, parent),
+    : shell::ui::ProgramDialog(shell::windows::kBekijken, services, true, parent),
       m_context(context),
       m_opener(opener),
       m_outputDir(std::move(outputDir)) {
@@ -145,7 +145,7 @@ void BekijkenWindow::showState() {
 }
 
 void BekijkenWindow::showEvent(QShowEvent* event) {
-    ProgramDialog::showEvent(event);
+    shell::ui::ProgramDialog::showEvent(event);
     // The lists fit their columns once the window has its size.
     QTimer::singleShot(0, this, [this] {
         fitColumns(m_saved, 0);

@@ -28,7 +28,7 @@ class RecordListView;
 
 namespace ui {
 
-class BekijkenWindow : public ProgramDialog, private presentation::BekijkenView {
+class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::BekijkenView {
     Q_OBJECT
 public:
     // `homeDir` and `outputDir`: where the chart's picture and the reports go. May throw
