@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
-            ui::runDefinities({*dictionary, messages, busy, *program.settings, clock,
-                               definitions::FormHistory::ofThisThread()},
-                              services);
+            definitions::ui::runDefinities({*dictionary, messages, busy, *program.settings, clock,
+                                            definitions::FormHistory::ofThisThread()},
+                                           services);
         });
         // The model library is bound once; without it "&Start berekenen" says why.
         platform::ModelLibrary model;

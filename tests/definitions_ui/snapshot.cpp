@@ -82,33 +82,33 @@ int main(int argc, char** argv) {
         w.hide();
     };
     {
-        ui::DefinitiesWindow browser(context, services);
+        definitions::ui::DefinitiesWindow browser(context, services);
         save(browser, QStringLiteral("definities.png"));
     }
     (void)dict.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(2));
     {
         definitions::UpdateBedrijvenPresenter p(dict, messages, history, clock,
                                                 definitions::Request::Change);
-        ui::UpdateBedrijvenWindow w(services, p);
+        definitions::ui::UpdateBedrijvenWindow w(services, p);
         save(w, QStringLiteral("update_bedrijven.png"));
     }
     (void)dict.bronnen().fetch(store::Key::BRO_By_ID, store::KeyValue(4));
     {
         definitions::UpdateBronnenPresenter p(dict, messages, history,
                                               definitions::Request::Change);
-        ui::UpdateBronnenWindow w(services, p);
+        definitions::ui::UpdateBronnenWindow w(services, p);
         save(w, QStringLiteral("update_bronnen.png"));
     }
     (void)dict.geurgevloc().fetch(store::Key::GGL_By_Id, store::KeyValue(3));
     {
         definitions::UpdateGeurGevLocPresenter p(dict, messages, history,
                                                  definitions::Request::Change);
-        ui::UpdateGeurGevLocWindow w(services, p);
+        definitions::ui::UpdateGeurGevLocWindow w(services, p);
         save(w, QStringLiteral("update_geurgevloc.png"));
     }
     {
         definitions::CopyBedrijfPresenter p(dict, messages, busy, clock);
-        ui::CopyBedrijfWindow w(services, p);
+        definitions::ui::CopyBedrijfWindow w(services, p);
         save(w, QStringLiteral("copy_bedrijf.png"));
     }
     dict.bedrijvenRelations().close();

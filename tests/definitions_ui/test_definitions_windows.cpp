@@ -32,6 +32,7 @@
 using namespace platform::ui::core;
 using namespace platform::ui;
 using namespace shell::ui::core;
+using namespace definitions::ui;
 using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 using definitions::BrowseList;

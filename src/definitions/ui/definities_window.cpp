@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-namespace ui {
+namespace definitions::ui {
 
 using definitions::BrowseList;
 
@@ -183,4 +183,4 @@ void runDefinities(const definitions::DefinitionsContext& context,
     }
 }
 
-}  // namespace ui
+}  // namespace definitions::ui

@@ -20,7 +20,7 @@ class FunctionTableModel;
 class RecordListView;
 }  // namespace platform::ui
 
-namespace ui {
+namespace definitions::ui {
 
 class DefinitiesWindow : public shell::ui::ProgramDialog, private definitions::DefinitiesView {
     Q_OBJECT
@@ -70,4 +70,4 @@ private:
 void runDefinities(const definitions::DefinitionsContext& context,
                    shell::ui::core::WindowServices& services);
 
-}  // namespace ui
+}  // namespace definitions::ui

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace ui {
+namespace definitions::ui {
 
 namespace {
 
@@ -314,4 +314,4 @@ void CopyBedrijfWindow::confirm() {
     accept();
 }
 
-}  // namespace ui
+}  // namespace definitions::ui

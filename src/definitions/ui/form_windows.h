@@ -21,7 +21,7 @@ namespace platform::ui {
 class NumericEdit;
 }  // namespace platform::ui
 
-namespace ui {
+namespace definitions::ui {
 
 // What the three entry forms share: fields numbered from 1 in tab order, the history key in each,
 // the two buttons, the cancel question on Escape and on closing the window.
@@ -109,4 +109,4 @@ private:
     QComboBox* m_meteo;
 };
 
-}  // namespace ui
+}  // namespace definitions::ui
