@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
             if (model.isLoaded()) {
                 ping = model.ping();
             }
-            ui::runBerekenen({*dictionary, messages, busy, clock,
-                              calculation::calculationPaths(glo), ping, model.errorText()},
-                             services, opener);
+            calculation::window::ui::runBerekenen(
+                {*dictionary, messages, busy, clock, calculation::calculationPaths(glo), ping,
+                 model.errorText()},
+                services, opener);
         });
         windows.set(shell::ui::core::WorkWindow::Bekijken, [&] {
             if (!dictionary) {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                                           f.paths(), model.ping(), {}};
     int status = 0;
     {
-        ui::BerekenenWindow w(context, *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);
         w.move(20, 20);
         w.resize(1100, 620);
         w.open();

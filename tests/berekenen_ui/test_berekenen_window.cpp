@@ -44,7 +44,8 @@ struct Window {
         }
         calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
                                               f.paths(), model.ping(), {}};
-        window = std::make_unique<ui::BerekenenWindow>(context, *f.services, f.opener);
+        window = std::make_unique<calculation::window::ui::BerekenenWindow>(context, *f.services,
+                                                                            f.opener);
         window->open();
     }
     ~Window() {
@@ -71,7 +72,7 @@ struct Window {
 
     Fixture& fixture;
     static inline platform::ModelLibrary model;
-    std::unique_ptr<ui::BerekenenWindow> window;
+    std::unique_ptr<calculation::window::ui::BerekenenWindow> window;
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ void TestRoad::calculateSaveViewReportDelete() {
                                           f.paths(), model.ping(), {}};
     QString saved;
     {
-        ui::BerekenenWindow w(context, *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);
         w.open();
         emit w.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->activated(0);
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("?STARTCALCULATIONSBUTTON")),

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace ui {
+namespace calculation::window::ui {
 
 // ---- SAVERESULTS ---------------------------------------------------------------------------
 
@@ -226,4 +226,4 @@ void runBerekenen(const calculation::BerekenenContext& context,
     }
 }
 
-}  // namespace ui
+}  // namespace calculation::window::ui

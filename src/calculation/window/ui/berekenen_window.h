@@ -32,7 +32,7 @@ class NumericSpinBox;
 class RecordListView;
 }  // namespace platform::ui
 
-namespace ui {
+namespace calculation::window::ui {
 
 // SAVERESULTS' dialog: "Naam voor deze berekening:" with its entry "?RESULTNAAM", "&Bewaren"
 // ("?CLOSE") and "&Annuleren" ("?CANCEL"). The entry is empty when it opens.
@@ -109,4 +109,4 @@ private:
 void runBerekenen(const calculation::BerekenenContext& context,
                   shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener);
 
-}  // namespace ui
+}  // namespace calculation::window::ui

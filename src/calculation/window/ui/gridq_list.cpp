@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <algorithm>
 
-namespace ui {
+namespace calculation::window::ui {
 
 namespace {
 
@@ -128,4 +128,4 @@ void fitColumns(QTableView* view, int keep) {
     }
 }
 
-}  // namespace ui
+}  // namespace calculation::window::ui

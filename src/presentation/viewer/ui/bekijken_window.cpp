@@ -65,10 +65,11 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     const auto grid = [this]() -> const calculation::Gridq* {
         return m_presenter ? &m_presenter->gridq() : nullptr;
     };
-    m_pointModel = gridqModel(BekijkenPresenter::columns(), grid, this);
+    m_pointModel = calculation::window::ui::gridqModel(BekijkenPresenter::columns(), grid, this);
     m_points = form().list(u"?LIST1", {3, 166, 257, 150}, m_pointModel);
-    buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie, m_warnings);
-    m_points->setItemDelegate(new GridqListDelegate(grid, m_points));
+    calculation::window::ui::buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie,
+                                                m_warnings);
+    m_points->setItemDelegate(new calculation::window::ui::GridqListDelegate(grid, m_points));
     m_equalScale = form().check(u"?LOC:EQUALSCALE", u"Gelijke schaal", {147, 359, 0, 0});
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 359, 0, 0});
     m_ruwheidPrompt = form().text(u"?RUWHEID:PROMPT", u"Berekende ruwheid:", {8, 138, 66, 10});
@@ -134,12 +135,13 @@ void BekijkenWindow::showState() {
     m_savedModel->reload();
     m_saved->setCurrentRow(m_presenter->current());
     m_pointModel->reload();
-    fitColumns(m_saved, 0);
-    fitColumns(m_points, 1);
+    calculation::window::ui::fitColumns(m_saved, 0);
+    calculation::window::ui::fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_toWord->setEnabled(m_presenter->toWordEnabled());
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
-    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
+    calculation::window::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
+                                         m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
     m_showing = false;
 }
@@ -148,8 +150,8 @@ void BekijkenWindow::showEvent(QShowEvent* event) {
     shell::ui::ProgramDialog::showEvent(event);
     // The lists fit their columns once the window has its size.
     QTimer::singleShot(0, this, [this] {
-        fitColumns(m_saved, 0);
-        fitColumns(m_points, 1);
+        calculation::window::ui::fitColumns(m_saved, 0);
+        calculation::window::ui::fitColumns(m_points, 1);
     });
 }
 
