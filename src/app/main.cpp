@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
-            ui::runBekijken({*dictionary, messages, busy, clock}, services, opener, glo.outputDir);
+            presentation::viewer::ui::runBekijken({*dictionary, messages, busy, clock}, services,
+                                                  opener, glo.outputDir);
         });
         shell::ui::MainFrame frame(services, windows);
         frame.restorePlacement();

@@ -21,8 +21,8 @@ namespace {
 struct Viewer {
     explicit Viewer(Fixture& f) {
         presentation::BekijkenContext context{*f.dict, f.messages, f.busy, f.clock};
-        window = std::make_unique<ui::BekijkenWindow>(context, *f.services, f.opener,
-                                                      f.paths().outputDir);
+        window = std::make_unique<presentation::viewer::ui::BekijkenWindow>(
+            context, *f.services, f.opener, f.paths().outputDir);
         window->open();
     }
     ~Viewer() { window->accept(); }
@@ -41,7 +41,7 @@ struct Viewer {
     }
     void remove() const { QTest::mouseClick(get<QPushButton>("?DELETE"), Qt::LeftButton); }
 
-    std::unique_ptr<ui::BekijkenWindow> window;
+    std::unique_ptr<presentation::viewer::ui::BekijkenWindow> window;
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         QApplication::exec();
     }
     presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.move(20, 20);
     v.resize(1100, 700);
     v.open();

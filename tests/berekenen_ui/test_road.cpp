@@ -72,7 +72,8 @@ void TestRoad::calculateSaveViewReportDelete() {
 
     // The viewer opens on the company the Calculation window left in the buffer.
     presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.open();
     QCOMPARE(v.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->placeholderText(),
              QStringLiteral("Zeeman"));

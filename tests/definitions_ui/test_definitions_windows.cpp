@@ -33,7 +33,6 @@ using namespace platform::ui::core;
 using namespace platform::ui;
 using namespace shell::ui::core;
 using namespace definitions::ui;
-using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 using definitions::BrowseList;
 

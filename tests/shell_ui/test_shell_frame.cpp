@@ -33,7 +33,6 @@ using namespace platform::ui::core;
 using namespace platform::ui;
 using namespace shell::ui::core;
 using namespace shell::ui;
-using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

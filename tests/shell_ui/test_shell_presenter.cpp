@@ -7,7 +7,6 @@
 #include <QTest>
 
 using namespace shell::ui::core;
-using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -11,7 +11,6 @@
 #include <QTest>
 
 using namespace platform::ui::core;
-using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 
 class TestUiCore : public QObject {

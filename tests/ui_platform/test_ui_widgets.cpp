@@ -31,7 +31,6 @@
 
 using namespace platform::ui::core;
 using namespace platform::ui;
-using namespace ui;
 using namespace Qt::Literals::StringLiterals;
 
 class TestUiWidgets : public QObject {

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace ui {
+namespace presentation::viewer::ui {
 
 BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
                                shell::ui::core::WindowServices& services,
@@ -180,4 +180,4 @@ void runBekijken(const presentation::BekijkenContext& context,
     }
 }
 
-}  // namespace ui
+}  // namespace presentation::viewer::ui

@@ -26,7 +26,7 @@ class NumericEdit;
 class RecordListView;
 }  // namespace platform::ui
 
-namespace ui {
+namespace presentation::viewer::ui {
 
 class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::BekijkenView {
     Q_OBJECT
@@ -80,4 +80,4 @@ void runBekijken(const presentation::BekijkenContext& context,
                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
                  const QString& outputDir);
 
-}  // namespace ui
+}  // namespace presentation::viewer::ui
