@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", qPrintable(model.errorText()));
         return 3;
     }
-    calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                          f.paths(), model.ping(), {}};
+    calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                  f.paths(), model.ping(), {}};
     int status = 0;
     {
         calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);

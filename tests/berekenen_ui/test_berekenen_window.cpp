@@ -42,8 +42,8 @@ struct Window {
         if (!model.isLoaded()) {
             QVERIFY2(model.load(), qPrintable(model.errorText()));
         }
-        calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                              f.paths(), model.ping(), {}};
+        calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                      f.paths(), model.ping(), {}};
         window = std::make_unique<calculation::window::ui::BerekenenWindow>(context, *f.services,
                                                                             f.opener);
         window->open();

@@ -35,8 +35,8 @@ void TestRoad::calculateSaveViewReportDelete() {
     platform::ModelLibrary model;
     QVERIFY2(model.load(), qPrintable(model.errorText()));
     QVERIFY2(!model.path().contains(QStringLiteral("fake-model")), qPrintable(model.path()));
-    calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                          f.paths(), model.ping(), {}};
+    calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                  f.paths(), model.ping(), {}};
     QString saved;
     {
         calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);

@@ -6,7 +6,7 @@
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
-namespace calculation {
+namespace calculation::window {
 
 void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
     store::BedrijvenRecord& bed = dictionary.bedrijven().record();
@@ -241,4 +241,4 @@ platform::ui::core::Columns BerekenenPresenter::columns() {
     return gridqColumns(39, 1);
 }
 
-}  // namespace calculation
+}  // namespace calculation::window

@@ -27,7 +27,7 @@ namespace store {
 class Dictionary;
 }
 
-namespace calculation {
+namespace calculation::window {
 
 // What the presenter needs of the window around it.
 class BerekenenView {
@@ -155,4 +155,4 @@ private:
     QString m_status;
 };
 
-}  // namespace calculation
+}  // namespace calculation::window

@@ -67,7 +67,7 @@ public:
     BekijkenPresenter& operator=(const BekijkenPresenter&) = delete;
 
     // ---- company drop-down -------------------------------------------------------------
-    [[nodiscard]] const std::vector<calculation::CompanyEntry>& companies() const {
+    [[nodiscard]] const std::vector<calculation::window::CompanyEntry>& companies() const {
         return m_companies;
     }
     [[nodiscard]] QString bufferNaam() const;
@@ -117,7 +117,7 @@ private:
 
     BekijkenContext m_context;
     BekijkenView& m_view;
-    std::vector<calculation::CompanyEntry> m_companies;
+    std::vector<calculation::window::CompanyEntry> m_companies;
     std::vector<SavedEntry> m_saved;
     int m_current = -1;
     calculation::Gridq m_gridq;

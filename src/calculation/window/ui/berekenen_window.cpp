@@ -49,13 +49,13 @@ std::optional<QString> SaveResultsDialog::ask() {
 
 // ---- BEREKENEN -----------------------------------------------------------------------------
 
-BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
+BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& context,
                                  shell::ui::core::WindowServices& services,
                                  presentation::DocumentOpener& opener, QWidget* parent)
     : shell::ui::ProgramDialog(shell::windows::kBerekenen, services, true, parent),
       m_context(context),
       m_opener(opener) {
-    using calculation::BerekenenPresenter;
+    using calculation::window::BerekenenPresenter;
     setWindowTitle(BerekenenPresenter::kCaption);
     form().windowSize(665, 330, true);
 
@@ -97,14 +97,14 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
     m_chart =
         new presentation::BubbleChartHost(*this, presentation::kBerekenenHeader, services.messages);
     m_presenter = std::make_unique<BerekenenPresenter>(
-        m_context, static_cast<calculation::BerekenenView&>(*this));
+        m_context, static_cast<calculation::window::BerekenenView&>(*this));
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         takeControls();
         drawBubble(m_presenter->state().gridq, m_presenter->bufferNaam());
     });
 
-    for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
+    for (const calculation::window::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
     }
     // No company is loaded yet: the drop-down shows the name the record buffer holds.
@@ -215,7 +215,7 @@ void BerekenenWindow::showReport(const presentation::ReportInput& input) {
     m_lastReport = result.path;
 }
 
-void runBerekenen(const calculation::BerekenenContext& context,
+void runBerekenen(const calculation::window::BerekenenContext& context,
                   shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener) {
     try {
         BerekenenWindow window(context, services, opener);

@@ -56,16 +56,17 @@ private:
     QLineEdit* m_naam = nullptr;
 };
 
-class BerekenenWindow : public shell::ui::ProgramDialog, private calculation::BerekenenView {
+class BerekenenWindow : public shell::ui::ProgramDialog,
+                        private calculation::window::BerekenenView {
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.
-    BerekenenWindow(const calculation::BerekenenContext& context,
+    BerekenenWindow(const calculation::window::BerekenenContext& context,
                     shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
                     QWidget* parent = nullptr);
     ~BerekenenWindow() override;
 
-    [[nodiscard]] calculation::BerekenenPresenter& presenter() { return *m_presenter; }
+    [[nodiscard]] calculation::window::BerekenenPresenter& presenter() { return *m_presenter; }
     [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
     // The report written last, empty before the first.
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
@@ -82,7 +83,7 @@ private:
     void showState();
     void applyRuwheidMode();
 
-    calculation::BerekenenContext m_context;
+    calculation::window::BerekenenContext m_context;
     presentation::DocumentOpener& m_opener;
     QComboBox* m_company = nullptr;
     QCheckBox* m_showGrid = nullptr;
@@ -101,12 +102,12 @@ private:
     platform::ui::RecordListView* m_list = nullptr;
     presentation::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
-    std::unique_ptr<calculation::BerekenenPresenter> m_presenter;
+    std::unique_ptr<calculation::window::BerekenenPresenter> m_presenter;
 };
 
 // Opens the Calculation window modally and returns when the user has closed it; a fatal error of
 // the record files ends the program after its message.
-void runBerekenen(const calculation::BerekenenContext& context,
+void runBerekenen(const calculation::window::BerekenenContext& context,
                   shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener);
 
 }  // namespace calculation::window::ui

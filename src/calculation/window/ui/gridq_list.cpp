@@ -31,11 +31,11 @@ platform::ui::FunctionTableModel* gridqModel(platform::ui::core::Columns columns
     };
     source.value = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::gridqValue(*r, column) : QVariant();
+        return r != nullptr ? calculation::window::gridqValue(*r, column) : QVariant();
     };
     source.colors = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::gridqColors(*r, column)
+        return r != nullptr ? calculation::window::gridqColors(*r, column)
                             : platform::ui::core::CellColors{};
     };
     return new platform::ui::FunctionTableModel(std::move(columns), source, parent);
@@ -52,7 +52,7 @@ GridqListDelegate::GridqListDelegate(const std::function<const calculation::Grid
 void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
                                         const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() != calculation::kLoadColumn ||
+    if (index.column() != calculation::window::kLoadColumn ||
         !option->state.testFlag(QStyle::State_Selected)) {
         return;
     }
@@ -61,7 +61,7 @@ void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
         return;
     }
     const platform::ui::core::CellColors colours =
-        calculation::gridqColors(*row, index.column(), true);
+        calculation::window::gridqColors(*row, index.column(), true);
     const QColor text = platform::ui::windowsColor(colours.foreground);
     if (text.isValid()) {
         option->palette.setColor(QPalette::HighlightedText, text);

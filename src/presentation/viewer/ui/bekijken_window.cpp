@@ -86,7 +86,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     m_presenter = std::make_unique<BekijkenPresenter>(
         m_context, static_cast<presentation::BekijkenView&>(*this));
 
-    for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
+    for (const calculation::window::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
     }
     m_company->setCurrentIndex(-1);
