@@ -20,7 +20,7 @@ namespace {
 
 struct Viewer {
     explicit Viewer(Fixture& f) {
-        presentation::BekijkenContext context{*f.dict, f.messages, f.busy, f.clock};
+        presentation::viewer::BekijkenContext context{*f.dict, f.messages, f.busy, f.clock};
         window = std::make_unique<presentation::viewer::ui::BekijkenWindow>(
             context, *f.services, f.opener, f.paths().outputDir);
         window->open();

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         });
         QApplication::exec();
     }
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
     presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
                                                f.paths().outputDir);
     v.move(20, 20);

@@ -71,7 +71,7 @@ void TestRoad::calculateSaveViewReportDelete() {
     }
 
     // The viewer opens on the company the Calculation window left in the buffer.
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
     presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
                                                f.paths().outputDir);
     v.open();

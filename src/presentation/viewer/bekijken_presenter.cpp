@@ -3,7 +3,7 @@
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
-namespace presentation {
+namespace presentation::viewer {
 
 BekijkenPresenter::BekijkenPresenter(const BekijkenContext& context, BekijkenView& view)
     : m_context(context), m_view(view) {
@@ -216,4 +216,4 @@ void BekijkenPresenter::toWord() {
     m_view.showReport(reportInput());
 }
 
-}  // namespace presentation
+}  // namespace presentation::viewer

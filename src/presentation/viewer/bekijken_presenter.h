@@ -24,7 +24,7 @@ namespace store {
 class Dictionary;
 }
 
-namespace presentation {
+namespace presentation::viewer {
 
 class BekijkenView {
 public:
@@ -128,4 +128,4 @@ private:
     bool m_opened = false;
 };
 
-}  // namespace presentation
+}  // namespace presentation::viewer

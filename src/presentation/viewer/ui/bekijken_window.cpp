@@ -17,7 +17,7 @@
 
 namespace presentation::viewer::ui {
 
-BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
+BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& context,
                                shell::ui::core::WindowServices& services,
                                presentation::DocumentOpener& opener, QString outputDir,
                                QWidget* parent)
@@ -25,7 +25,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
       m_context(context),
       m_opener(opener),
       m_outputDir(std::move(outputDir)) {
-    using presentation::BekijkenPresenter;
+    using presentation::viewer::BekijkenPresenter;
     setWindowTitle(BekijkenPresenter::kCaption);
     form().windowSize(669, 390, true);
 
@@ -84,7 +84,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         drawBubble(m_presenter->gridq(), m_presenter->bufferNaam());
     });
     m_presenter = std::make_unique<BekijkenPresenter>(
-        m_context, static_cast<presentation::BekijkenView&>(*this));
+        m_context, static_cast<presentation::viewer::BekijkenView&>(*this));
 
     for (const calculation::window::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
@@ -168,7 +168,7 @@ void BekijkenWindow::showReport(const presentation::ReportInput& input) {
     m_lastReport = result.path;
 }
 
-void runBekijken(const presentation::BekijkenContext& context,
+void runBekijken(const presentation::viewer::BekijkenContext& context,
                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
                  const QString& outputDir) {
     try {

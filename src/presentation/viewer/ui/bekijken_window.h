@@ -28,17 +28,17 @@ class RecordListView;
 
 namespace presentation::viewer::ui {
 
-class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::BekijkenView {
+class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::viewer::BekijkenView {
     Q_OBJECT
 public:
     // `homeDir` and `outputDir`: where the chart's picture and the reports go. May throw
     // platform::FatalError when the record files cannot be opened.
-    BekijkenWindow(const presentation::BekijkenContext& context,
+    BekijkenWindow(const presentation::viewer::BekijkenContext& context,
                    shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
                    QString outputDir, QWidget* parent = nullptr);
     ~BekijkenWindow() override;
 
-    [[nodiscard]] presentation::BekijkenPresenter& presenter() { return *m_presenter; }
+    [[nodiscard]] presentation::viewer::BekijkenPresenter& presenter() { return *m_presenter; }
     [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
 
@@ -52,7 +52,7 @@ private:
 
     void showState();
 
-    presentation::BekijkenContext m_context;
+    presentation::viewer::BekijkenContext m_context;
     presentation::DocumentOpener& m_opener;
     QString m_outputDir;
     QComboBox* m_company = nullptr;
@@ -71,12 +71,12 @@ private:
     presentation::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     bool m_showing = false;
-    std::unique_ptr<presentation::BekijkenPresenter> m_presenter;
+    std::unique_ptr<presentation::viewer::BekijkenPresenter> m_presenter;
 };
 
 // Opens the viewer modally and returns when the user has closed it; a fatal error of the record
 // files ends the program after its message.
-void runBekijken(const presentation::BekijkenContext& context,
+void runBekijken(const presentation::viewer::BekijkenContext& context,
                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
                  const QString& outputDir);
 
