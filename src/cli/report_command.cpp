@@ -10,9 +10,9 @@ int cmdReport(Context& c) {
     if (!id) {
         return kExitFailed;
     }
-    const auto result = presentation::writeSavedReport(c.dictionary, *id, c.shell.glo.outputDir,
-                                                       c.args.value(QStringLiteral("--out")),
-                                                       c.sink, c.clock.now());
+    const auto result = presentation::ui::writeSavedReport(c.dictionary, *id, c.shell.glo.outputDir,
+                                                           c.args.value(QStringLiteral("--out")),
+                                                           c.sink, c.clock.now());
     if (!result.ok) {
         return kExitFailed;
     }

@@ -36,6 +36,7 @@ using calculation::GridqRow;
 using platform::ui_chart::ChartControl;
 using platform::ui_chart::kAxisX;
 using platform::ui_chart::kAxisY;
+using namespace presentation::ui;
 using namespace presentation;
 
 GridqRow row(int nr, QChar type, int x, int y, double limit = 0, double value = 0) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace presentation::ui;
 using namespace presentation;
 using store::Status;
 

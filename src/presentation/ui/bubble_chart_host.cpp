@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <exception>
 
-namespace presentation {
+namespace presentation::ui {
 
 namespace {
 
@@ -181,4 +181,4 @@ bool drawChartPicture(const calculation::Gridq& gridq, const QString& bedNaam, c
     return control.writePictureToFile(path);
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

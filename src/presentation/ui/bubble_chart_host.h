@@ -31,7 +31,7 @@ namespace platform {
 class BusyCursor;
 }
 
-namespace presentation {
+namespace presentation::ui {
 
 class BubbleChartHost : public QObject {
     Q_OBJECT
@@ -113,4 +113,4 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
                                     const QString& path, QSize size = kReportPictureSize,
                                     bool equalScale = true, bool showGrid = false);
 
-}  // namespace presentation
+}  // namespace presentation::ui

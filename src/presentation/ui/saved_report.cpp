@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace presentation {
+namespace presentation::ui {
 
 namespace {
 
@@ -81,4 +81,4 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     return result;
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

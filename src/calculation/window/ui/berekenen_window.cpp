@@ -94,8 +94,8 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
     // What the last run or save did, below the buttons.
     m_status = form().text(u"?STATUS", u"", {3, 328, 257, 10});
 
-    m_chart =
-        new presentation::BubbleChartHost(*this, presentation::kBerekenenHeader, services.messages);
+    m_chart = new presentation::ui::BubbleChartHost(*this, presentation::kBerekenenHeader,
+                                                    services.messages);
     m_presenter = std::make_unique<BerekenenPresenter>(
         m_context, static_cast<calculation::window::BerekenenView&>(*this));
     m_chart->createOcx();
@@ -209,7 +209,7 @@ std::optional<QString> BerekenenWindow::askResultNaam() {
 }
 
 void BerekenenWindow::showReport(const presentation::ReportInput& input) {
-    const presentation::ReportResult result = presentation::makeReport(
+    const presentation::ReportResult result = presentation::ui::makeReport(
         *m_chart, input, m_context.dictionary.homeDir(), m_context.paths.outputDir,
         services().messages, m_opener, &services().busy);
     m_lastReport = result.path;

@@ -21,8 +21,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace presentation {
+namespace presentation::ui {
 class BubbleChartHost;
+}  // namespace presentation::ui
+
+namespace presentation {
 class DocumentOpener;
 }  // namespace presentation
 
@@ -67,7 +70,7 @@ public:
     ~BerekenenWindow() override;
 
     [[nodiscard]] calculation::window::BerekenenPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
+    [[nodiscard]] presentation::ui::BubbleChartHost& chart() { return *m_chart; }
     // The report written last, empty before the first.
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
 
@@ -100,7 +103,7 @@ private:
     QPushButton* m_toWord = nullptr;
     platform::ui::FunctionTableModel* m_model = nullptr;
     platform::ui::RecordListView* m_list = nullptr;
-    presentation::BubbleChartHost* m_chart = nullptr;
+    presentation::ui::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     std::unique_ptr<calculation::window::BerekenenPresenter> m_presenter;
 };

@@ -77,8 +77,8 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
     m_ruwheid->setReadOnly(true);
     m_ruwheidPrompt->setBuddy(m_ruwheid);
 
-    m_chart =
-        new presentation::BubbleChartHost(*this, presentation::kBekijkenHeader, services.messages);
+    m_chart = new presentation::ui::BubbleChartHost(*this, presentation::kBekijkenHeader,
+                                                    services.messages);
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         drawBubble(m_presenter->gridq(), m_presenter->bufferNaam());
@@ -163,8 +163,8 @@ void BekijkenWindow::drawBubble(const calculation::Gridq& gridq, const QString& 
 
 void BekijkenWindow::showReport(const presentation::ReportInput& input) {
     const presentation::ReportResult result =
-        presentation::makeReport(*m_chart, input, m_context.dictionary.homeDir(), m_outputDir,
-                                 services().messages, m_opener, &services().busy);
+        presentation::ui::makeReport(*m_chart, input, m_context.dictionary.homeDir(), m_outputDir,
+                                     services().messages, m_opener, &services().busy);
     m_lastReport = result.path;
 }
 

@@ -15,8 +15,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace presentation {
+namespace presentation::ui {
 class BubbleChartHost;
+}  // namespace presentation::ui
+
+namespace presentation {
 class DocumentOpener;
 }  // namespace presentation
 
@@ -39,7 +42,7 @@ public:
     ~BekijkenWindow() override;
 
     [[nodiscard]] presentation::viewer::BekijkenPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
+    [[nodiscard]] presentation::ui::BubbleChartHost& chart() { return *m_chart; }
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
 
 protected:
@@ -68,7 +71,7 @@ private:
     platform::ui::RecordListView* m_points = nullptr;
     QCheckBox* m_equalScale = nullptr;
     QCheckBox* m_showGrid = nullptr;
-    presentation::BubbleChartHost* m_chart = nullptr;
+    presentation::ui::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     bool m_showing = false;
     std::unique_ptr<presentation::viewer::BekijkenPresenter> m_presenter;
