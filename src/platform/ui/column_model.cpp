@@ -17,13 +17,12 @@ namespace {
 
 Qt::Alignment alignmentOf(core::Align align) {
     switch (align) {
-        case platform::ui::core::Align::Right:
-        case platform::ui::core::Align::Decimal:  // fixed decimals per column: right-aligned, the
-                                                  // commas line up
+        case core::Align::Right:
+        case core::Align::Decimal:  // fixed decimals per column: right-aligned, the commas line up
             return Qt::AlignRight | Qt::AlignVCenter;
-        case platform::ui::core::Align::Center:
+        case core::Align::Center:
             return Qt::AlignHCenter | Qt::AlignVCenter;
-        case platform::ui::core::Align::Left:
+        case core::Align::Left:
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;

@@ -15,11 +15,11 @@ SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionResizeMode(QHeaderView::Interactive);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
-        core::SortClick kind = platform::ui::core::SortClick::Plain;
+        core::SortClick kind = core::SortClick::Plain;
         if (m_pressModifiers & Qt::ShiftModifier) {
-            kind = platform::ui::core::SortClick::Clear;
+            kind = core::SortClick::Clear;
         } else if (m_pressModifiers & Qt::ControlModifier) {
-            kind = platform::ui::core::SortClick::Add;
+            kind = core::SortClick::Add;
         }
         emit sortClicked(section, kind);
     });
