@@ -29,10 +29,6 @@ private:
     store::RelationManager& m_relations;
 };
 
-QString loadPicture(int decimals) {
-    return QStringLiteral("@N10_`%1B").arg(decimals);
-}
-
 QString resultWord(StartResult result) {
     switch (result) {
         case StartResult::Calculated:
@@ -91,44 +87,6 @@ QString weatherLines(const QString& versionLine) {
 }
 
 }  // namespace
-
-std::vector<PointListLine> pointList(const Gridq& gridq, int decimals) {
-    const QString load = loadPicture(decimals);
-    std::vector<PointListLine> lines;
-    lines.reserve(gridq.size());
-    for (const GridqRow& row : gridq) {
-        PointListLine line;
-        line.nr = pictures::format(row.volgnummer, u"@N_3");
-        line.id = padUserId(row.userId);
-        line.x = pictures::format(row.xPos, u"@N7_");
-        line.y = pictures::format(row.yPos, u"@N7_");
-        line.type = QString(row.type);
-        line.norm = pictures::format(row.limit, load);
-        line.belasting = pictures::format(row.value, load);
-        line.overschreden = row.colorNfg == kRed;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-QString pointListText(const Gridq& gridq, int decimals) {
-    QString text =
-        QStringLiteral("Nr. %1 %2 %3 Type %4 %5\n")
-            .arg(QStringLiteral("ID").leftJustified(kUserIdLength),
-                 QStringLiteral("X-Coord.").rightJustified(8),
-                 QStringLiteral("Y-Coord.").rightJustified(8),
-                 QStringLiteral("Geur norm").rightJustified(10), QStringLiteral("Geur belasting"));
-    for (const PointListLine& line : pointList(gridq, decimals)) {
-        text += line.nr + QLatin1Char(' ') + line.id + QLatin1Char(' ') + line.x.rightJustified(8) +
-                QLatin1Char(' ') + line.y.rightJustified(8) + QStringLiteral("  ") + line.type +
-                QStringLiteral("   ") + line.norm + QLatin1Char(' ') + line.belasting;
-        if (line.overschreden) {
-            text += QStringLiteral(" overschreden");
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
 
 CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
                     const CalcRequest& request) {

@@ -5,6 +5,7 @@
 
 #include "calculation/berekenen.h"
 #include "calculation/grid_calculation.h"
+#include "calculation/point_list.h"
 #include "calculation/saving.h"
 
 #include <QJsonObject>
@@ -18,19 +19,6 @@ enum class DeleteResult;
 }  // namespace store
 
 namespace calculation {
-
-// One line of the point list, each column in the list's picture: "Nr." @N_3, "ID" 20
-// characters, "X-Coord." and "Y-Coord." @N7_, "Type", "Geur norm" and "Geur belasting"
-// @N10_`1B in the Calculation window (decimals 1) or @N10_`3B in the viewer (decimals 3).
-struct PointListLine {
-    QString nr, id, x, y, type, norm, belasting;
-    bool overschreden = false;  // the row is shown red: its load exceeds its standard
-};
-
-[[nodiscard]] std::vector<PointListLine> pointList(const Gridq& gridq, int decimals);
-// The header and one line per row, the columns separated by one blank, "overschreden" after a
-// red row.
-[[nodiscard]] QString pointListText(const Gridq& gridq, int decimals);
 
 struct CalcRequest {
     int32_t bedId = 0;

@@ -5,7 +5,7 @@
 
 #include "calculation/meteo_choice.h"
 #include "calculation/window/ui/berekenen_window.h"
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/ui/meteo_controls.h"
 #include "platform/model_library.h"
 #include "presentation/viewer/ui/bekijken_window.h"
 #include "window_fixture.h"

@@ -1,69 +1,13 @@
 #include "calculation/window/berekenen_presenter.h"
 
 #include "calculation/bedrijf.h"
+#include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "platform/pictures.h"
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
 namespace calculation::window {
-
-void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
-    store::BedrijvenRecord& bed = dictionary.bedrijven().record();
-    bed.id = entry.id;
-    store::setText(bed.naam, entry.naam);
-    store::setText(bed.meteo, entry.meteo);
-    bed.aanmaakdatum = entry.aanmaakdatum;
-}
-
-platform::ui::core::Columns gridqColumns(int normWidth, int decimals) {
-    const QString load = QStringLiteral("@N10_`%1B").arg(decimals);
-    using platform::ui::core::Align;
-    return {
-        {QStringLiteral("Nr."), QStringLiteral("GQ:VOLGNUMMER"), 14, Align::Center, u"@N_3"},
-        {QStringLiteral("ID"), QStringLiteral("GQ:USERID"), 54, Align::Left, u"@s20"},
-        {QStringLiteral("X-Coord."), QStringLiteral("GQ:XPOS"), 32, Align::Decimal, u"@N7_"},
-        {QStringLiteral("Y-Coord."), QStringLiteral("GQ:YPOS"), 32, Align::Decimal, u"@N7_"},
-        {QStringLiteral("Type"), QStringLiteral("GQ:TYPE"), 19, Align::Center, u"@s1"},
-        {QStringLiteral("Geur norm"), QStringLiteral("GQ:LIMIT"), normWidth, Align::Decimal, load},
-        {QStringLiteral("Geur belasting"), QStringLiteral("GQ:VALUE"), 0, Align::Decimal, load},
-    };
-}
-
-QVariant gridqValue(const GridqRow& row, int column) {
-    switch (column) {
-        case 0:
-            return row.volgnummer;
-        case 1: {
-            // Shown without its padding, so that a short label is not cut off with an ellipsis.
-            qsizetype end = row.userId.size();
-            while (end > 0 && row.userId.at(end - 1) == QLatin1Char(' ')) {
-                --end;
-            }
-            return row.userId.left(end);
-        }
-        case 2:
-            return row.xPos;
-        case 3:
-            return row.yPos;
-        case 4:
-            return QString(row.type);
-        case 5:
-            return row.limit;
-        case 6:
-            return row.value;
-        default:
-            return {};
-    }
-}
-
-platform::ui::core::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {
-    if (column != kLoadColumn) {
-        return {};
-    }
-    return highlighted ? platform::ui::core::CellColors{row.colorSfg, row.colorSbg}
-                       : platform::ui::core::CellColors{row.colorNfg, row.colorNbg};
-}
 
 BerekenenPresenter::BerekenenPresenter(const BerekenenContext& context, BerekenenView& view)
     : m_context(context), m_view(view) {
@@ -118,7 +62,7 @@ void BerekenenPresenter::setEigenRuwheid(bool checked) {
 }
 
 QString BerekenenPresenter::ruwheidPrompt() const {
-    return ruwheidEnabled() ? kEigenRuwheid : kBerekendeRuwheid;
+    return ruwheidEnabled() ? text::kEigenRuwheid : text::kBerekendeRuwheid;
 }
 
 void BerekenenPresenter::restoreMeteo(const platform::SettingsFile& settings) {

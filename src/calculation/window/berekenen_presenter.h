@@ -9,7 +9,9 @@
 // window opens on whatever company the BEDRIJVEN buffer holds, and choosing a company puts it
 // there for the windows that follow.
 
+#include "calculation/bedrijf.h"
 #include "calculation/berekenen.h"
+#include "calculation/point_list.h"
 #include "calculation/roughness_grid.h"
 #include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
@@ -53,33 +55,9 @@ struct BerekenenContext {
     QString modelMissingText;
 };
 
-// One entry of the company drop-down: what choosing it puts into the BEDRIJVEN buffer.
-struct CompanyEntry {
-    int32_t id = 0;            // BED:ID
-    QString naam;              // BED:NAAM
-    QString meteo;             // BED:METEO
-    int32_t aanmaakdatum = 0;  // BED:AANMAAKDATUM
-};
-
-// Puts a company entry into the BEDRIJVEN record buffer.
-void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry);
-
-// Point-list columns of a result grid: "Nr.", "ID", "X-Coord.", "Y-Coord.", "Type", "Geur norm",
-// "Geur belasting", the two loads with `decimals` decimals and blank when zero.
-[[nodiscard]] platform::ui::core::Columns gridqColumns(int normWidth, int decimals);
-// The value of a point-list cell.
-[[nodiscard]] QVariant gridqValue(const GridqRow& row, int column);
-// Colours of a point-list cell: the load in the row's colours, the rest in the list's default.
-// `highlighted`: the colours of a highlighted row.
-[[nodiscard]] platform::ui::core::CellColors gridqColors(const GridqRow& row, int column,
-                                                         bool highlighted = false);
-inline constexpr int kLoadColumn = 6;
-
 class BerekenenPresenter {
 public:
     static inline const QString kCaption = QStringLiteral("Berekenen");
-    static inline const QString kBerekendeRuwheid = QStringLiteral("Berekende ruwheid:");
-    static inline const QString kEigenRuwheid = QStringLiteral("Eigen ruwheid:");
 
     // Opens BEDRIJVEN with its related files and the roughness grid and reads the company list
     // (in the store's order without key). May throw platform::FatalError when a file cannot be

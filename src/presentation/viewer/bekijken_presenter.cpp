@@ -1,5 +1,6 @@
 #include "presentation/viewer/bekijken_presenter.h"
 
+#include "calculation/messages.h"
 #include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
@@ -64,8 +65,7 @@ void BekijkenPresenter::chooseCompany(int index) {
     if (index < 0 || index >= static_cast<int>(m_companies.size())) {
         return;
     }
-    calculation::window::putInBuffer(m_context.dictionary,
-                                     m_companies[static_cast<std::size_t>(index)]);
+    calculation::putInBuffer(m_context.dictionary, m_companies[static_cast<std::size_t>(index)]);
     m_gridq.clear();
     readCalculations();
     if (!m_saved.empty()) {
@@ -135,8 +135,7 @@ bool BekijkenPresenter::remove() {
 }
 
 QString BekijkenPresenter::ruwheidPrompt() const {
-    return m_eigenRuwheid ? calculation::window::BerekenenPresenter::kEigenRuwheid
-                          : calculation::window::BerekenenPresenter::kBerekendeRuwheid;
+    return m_eigenRuwheid ? calculation::text::kEigenRuwheid : calculation::text::kBerekendeRuwheid;
 }
 
 QString BekijkenPresenter::versionText() const {
@@ -156,18 +155,18 @@ QVariant BekijkenPresenter::value(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
-    return calculation::window::gridqValue(m_gridq[static_cast<std::size_t>(row)], column);
+    return calculation::gridqValue(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
 platform::ui::core::CellColors BekijkenPresenter::colors(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
-    return calculation::window::gridqColors(m_gridq[static_cast<std::size_t>(row)], column);
+    return calculation::gridqColors(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
 platform::ui::core::Columns BekijkenPresenter::columns() {
-    return calculation::window::gridqColumns(44, 3);
+    return calculation::gridqColumns(44, 3);
 }
 
 QVariant BekijkenPresenter::savedValue(int row, int column) const {

@@ -8,8 +8,9 @@
 // The record buffers are the thread's: the viewer opens on the company the BEDRIJVEN buffer
 // holds, and highlighting a calculation puts it into the BEREKENINGEN buffer.
 
+#include "calculation/bedrijf.h"
 #include "calculation/gridq.h"
-#include "calculation/window/berekenen_presenter.h"
+#include "calculation/point_list.h"
 #include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
@@ -67,7 +68,7 @@ public:
     BekijkenPresenter& operator=(const BekijkenPresenter&) = delete;
 
     // ---- company drop-down -------------------------------------------------------------
-    [[nodiscard]] const std::vector<calculation::window::CompanyEntry>& companies() const {
+    [[nodiscard]] const std::vector<calculation::CompanyEntry>& companies() const {
         return m_companies;
     }
     [[nodiscard]] QString bufferNaam() const;
@@ -117,7 +118,7 @@ private:
 
     BekijkenContext m_context;
     BekijkenView& m_view;
-    std::vector<calculation::window::CompanyEntry> m_companies;
+    std::vector<calculation::CompanyEntry> m_companies;
     std::vector<SavedEntry> m_saved;
     int m_current = -1;
     calculation::Gridq m_gridq;

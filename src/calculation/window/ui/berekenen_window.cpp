@@ -1,7 +1,8 @@
 #include "calculation/window/ui/berekenen_window.h"
 
-#include "calculation/window/ui/gridq_list.h"
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/messages.h"
+#include "calculation/ui/gridq_list.h"
+#include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/numeric_spin_box.h"
 #include "platform/ui/record_list.h"
@@ -83,14 +84,14 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
     const auto grid = [this]() -> const calculation::Gridq* {
         return m_presenter ? &m_presenter->state().gridq : nullptr;
     };
-    m_model = gridqModel(BerekenenPresenter::columns(), grid, this);
+    m_model = calculation::ui::gridqModel(BerekenenPresenter::columns(), grid, this);
     m_list = form().list(u"?LIST1", {3, 43, 257, 162}, m_model);
-    m_list->setItemDelegate(new GridqListDelegate(grid, m_list));
+    m_list->setItemDelegate(new calculation::ui::GridqListDelegate(grid, m_list));
     m_ruwheidPrompt =
-        form().text(u"?RUWHEID:PROMPT", BerekenenPresenter::kBerekendeRuwheid, {8, 277, 66, 10});
+        form().text(u"?RUWHEID:PROMPT", calculation::text::kBerekendeRuwheid, {8, 277, 66, 10});
     m_ruwheidPrompt->setBuddy(m_ruwheid);
-    buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie, m_warnings,
-                       &m_meteo);
+    calculation::ui::buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie,
+                                        m_warnings, &m_meteo);
     // What the last run or save did, below the buttons.
     m_status = form().text(u"?STATUS", u"", {3, 328, 257, 10});
 
@@ -104,7 +105,7 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
         drawBubble(m_presenter->state().gridq, m_presenter->bufferNaam());
     });
 
-    for (const calculation::window::CompanyEntry& entry : m_presenter->companies()) {
+    for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
     }
     // No company is loaded yet: the drop-down shows the name the record buffer holds.
@@ -186,13 +187,14 @@ void BerekenenWindow::applyRuwheidMode() {
 void BerekenenWindow::showState() {
     const calculation::BerekenenState& state = m_presenter->state();
     m_model->reload();
-    fitColumns(m_list, 1);
+    calculation::ui::fitColumns(m_list, 1);
     m_start->setEnabled(state.startEnabled);
     m_save->setEnabled(state.saveEnabled);
     m_eigenRuwheid->setChecked(state.eigenRuwheid != 0);
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
-    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
+    calculation::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
+                                 m_presenter->warnings());
     m_status->setText(m_presenter->statusText());
     if (m_company->currentIndex() < 0) {
         m_company->setPlaceholderText(m_presenter->bufferNaam());

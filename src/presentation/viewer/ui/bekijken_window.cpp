@@ -1,7 +1,7 @@
 #include "presentation/viewer/ui/bekijken_window.h"
 
-#include "calculation/window/ui/gridq_list.h"
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/ui/gridq_list.h"
+#include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/record_list.h"
@@ -65,11 +65,10 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
     const auto grid = [this]() -> const calculation::Gridq* {
         return m_presenter ? &m_presenter->gridq() : nullptr;
     };
-    m_pointModel = calculation::window::ui::gridqModel(BekijkenPresenter::columns(), grid, this);
+    m_pointModel = calculation::ui::gridqModel(BekijkenPresenter::columns(), grid, this);
     m_points = form().list(u"?LIST1", {3, 166, 257, 150}, m_pointModel);
-    calculation::window::ui::buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie,
-                                                m_warnings);
-    m_points->setItemDelegate(new calculation::window::ui::GridqListDelegate(grid, m_points));
+    calculation::ui::buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie, m_warnings);
+    m_points->setItemDelegate(new calculation::ui::GridqListDelegate(grid, m_points));
     m_equalScale = form().check(u"?LOC:EQUALSCALE", u"Gelijke schaal", {147, 359, 0, 0});
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 359, 0, 0});
     m_ruwheidPrompt = form().text(u"?RUWHEID:PROMPT", u"Berekende ruwheid:", {8, 138, 66, 10});
@@ -86,7 +85,7 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
     m_presenter = std::make_unique<BekijkenPresenter>(
         m_context, static_cast<presentation::viewer::BekijkenView&>(*this));
 
-    for (const calculation::window::CompanyEntry& entry : m_presenter->companies()) {
+    for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
     }
     m_company->setCurrentIndex(-1);
@@ -135,13 +134,13 @@ void BekijkenWindow::showState() {
     m_savedModel->reload();
     m_saved->setCurrentRow(m_presenter->current());
     m_pointModel->reload();
-    calculation::window::ui::fitColumns(m_saved, 0);
-    calculation::window::ui::fitColumns(m_points, 1);
+    calculation::ui::fitColumns(m_saved, 0);
+    calculation::ui::fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_toWord->setEnabled(m_presenter->toWordEnabled());
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
-    calculation::window::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
-                                         m_presenter->warnings());
+    calculation::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
+                                 m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
     m_showing = false;
 }
@@ -150,8 +149,8 @@ void BekijkenWindow::showEvent(QShowEvent* event) {
     shell::ui::ProgramDialog::showEvent(event);
     // The lists fit their columns once the window has its size.
     QTimer::singleShot(0, this, [this] {
-        calculation::window::ui::fitColumns(m_saved, 0);
-        calculation::window::ui::fitColumns(m_points, 1);
+        calculation::ui::fitColumns(m_saved, 0);
+        calculation::ui::fitColumns(m_points, 1);
     });
 }
 

@@ -14,7 +14,7 @@ namespace platform::ui {
 class FunctionTableModel;
 }  // namespace platform::ui
 
-namespace calculation::window::ui {
+namespace calculation::ui {
 
 // A list model over the grid that `grid` returns (nullptr: no rows yet), with `columns`, showing
 // each row's values and colours as the point lists do.
@@ -42,4 +42,4 @@ private:
     std::function<const calculation::GridqRow*(int)> m_row;
 };
 
-}  // namespace calculation::window::ui
+}  // namespace calculation::ui

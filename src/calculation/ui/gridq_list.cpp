@@ -1,6 +1,6 @@
-#include "calculation/window/ui/gridq_list.h"
+#include "calculation/ui/gridq_list.h"
 
-#include "calculation/window/berekenen_presenter.h"
+#include "calculation/point_list.h"
 #include "platform/ui/column_model.h"
 
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <algorithm>
 
-namespace calculation::window::ui {
+namespace calculation::ui {
 
 namespace {
 
@@ -31,11 +31,11 @@ platform::ui::FunctionTableModel* gridqModel(platform::ui::core::Columns columns
     };
     source.value = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::window::gridqValue(*r, column) : QVariant();
+        return r != nullptr ? calculation::gridqValue(*r, column) : QVariant();
     };
     source.colors = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::window::gridqColors(*r, column)
+        return r != nullptr ? calculation::gridqColors(*r, column)
                             : platform::ui::core::CellColors{};
     };
     return new platform::ui::FunctionTableModel(std::move(columns), source, parent);
@@ -52,7 +52,7 @@ GridqListDelegate::GridqListDelegate(const std::function<const calculation::Grid
 void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
                                         const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() != calculation::window::kLoadColumn ||
+    if (index.column() != calculation::kLoadColumn ||
         !option->state.testFlag(QStyle::State_Selected)) {
         return;
     }
@@ -61,7 +61,7 @@ void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
         return;
     }
     const platform::ui::core::CellColors colours =
-        calculation::window::gridqColors(*row, index.column(), true);
+        calculation::gridqColors(*row, index.column(), true);
     const QColor text = platform::ui::windowsColor(colours.foreground);
     if (text.isValid()) {
         option->palette.setColor(QPalette::HighlightedText, text);
@@ -128,4 +128,4 @@ void fitColumns(QTableView* view, int keep) {
     }
 }
 
-}  // namespace calculation::window::ui
+}  // namespace calculation::ui
