@@ -16,19 +16,6 @@ namespace {
 
 namespace pictures = platform::pictures;
 
-class OpenFiles {
-public:
-    explicit OpenFiles(store::RelationManager& relations) : m_relations(relations) {
-        m_relations.open();
-    }
-    ~OpenFiles() { m_relations.close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::RelationManager& m_relations;
-};
-
 QString resultWord(StartResult result) {
     switch (result) {
         case StartResult::Calculated:
@@ -91,7 +78,7 @@ QString weatherLines(const QString& versionLine) {
 CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
                     const CalcRequest& request) {
     CalcOutcome outcome;
-    OpenFiles open(dictionary.bedrijvenRelations());
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     if (dictionary.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(request.bedId)) !=
         store::Status::Ok) {
         return outcome;
@@ -213,7 +200,7 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
 }
 
 std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary, int32_t bedId) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     std::vector<SavedCalculation> list;
     store::BerekeningenFile& file = dictionary.berekeningen();
     file.set(store::Key::BER_By_Fk, store::KeyValue(bedId));
@@ -235,7 +222,7 @@ QString savedListText(const std::vector<SavedCalculation>& list) {
 
 std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictionary, int32_t berId,
                                                      Gridq& gridq) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     gridq.clear();
     store::BerekeningenFile& file = dictionary.berekeningen();
     if (file.fetch(store::Key::BER_By_ID, store::KeyValue(berId)) != store::Status::Ok) {
@@ -272,7 +259,7 @@ QString savedShowText(const SavedCalculation& saved, const Gridq& gridq, bool gr
 }
 
 SavedDeleteResult deleteSavedCalculation(store::Dictionary& dictionary, int32_t berId, bool ask) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     if (dictionary.berekeningen().fetch(store::Key::BER_By_ID, store::KeyValue(berId)) !=
         store::Status::Ok) {
         return SavedDeleteResult::NotFound;

@@ -10,20 +10,6 @@ namespace calculation {
 
 namespace {
 
-// Opens a relation manager's files for as long as it lives.
-class OpenFiles {
-public:
-    explicit OpenFiles(store::RelationManager& relations) : m_relations(relations) {
-        m_relations.open();
-    }
-    ~OpenFiles() { m_relations.close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::RelationManager& m_relations;
-};
-
 void saySaveFailed(platform::MessageSink& messages, const QString& errorText) {
     messages.show(platform::Message{QString(), text::kOpslaanMislukt + errorText});
 }
@@ -56,7 +42,7 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
                     const Clock& clock, const QString& resultNaam, int32_t parBedid,
                     int32_t parRuntime, uint8_t parEigenruwheid, double parRuwheid,
                     const QString& parVersienrregel) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     store::BerekeningenFile& file = dictionary.berekeningen();
     store::BerekeningenRecord& ber = file.record();
     ber.fk = parBedid;
@@ -75,7 +61,7 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
 }
 
 FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int32_t berId) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     store::BerbronFile& berbron = dictionary.berbron();
     store::BergglFile& berggl = dictionary.berggl();
     FrozenCopy copy;
@@ -144,7 +130,7 @@ int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary
         *copy = FrozenCopy{};
     }
 
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     // The company file is in the transaction too: a company cannot be deleted while its
     // calculation is being saved, and one deleted before is seen as gone.
     std::vector<store::FileManager*> files = {&dictionary.bedrijven(), &dictionary.berekeningen(),

@@ -300,18 +300,6 @@ private:
     QString m_item;
 };
 
-// Opens BEDRIJVEN with its related files for as long as it lives.
-class OpenCompanies {
-public:
-    explicit OpenCompanies(store::Dictionary& d) : m_d(d) { m_d.bedrijvenRelations().open(); }
-    ~OpenCompanies() { m_d.bedrijvenRelations().close(); }
-    OpenCompanies(const OpenCompanies&) = delete;
-    OpenCompanies& operator=(const OpenCompanies&) = delete;
-
-private:
-    store::Dictionary& m_d;
-};
-
 }  // namespace
 
 std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
@@ -323,7 +311,7 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
     if (!companies) {
         return std::nullopt;
     }
-    OpenCompanies open(dictionary);
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     auto& bed = dictionary.bedrijven();
     auto& bro = dictionary.bronnen();
     auto& ggl = dictionary.geurgevloc();
@@ -373,7 +361,7 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
 std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
                                           platform::MessageSink& messages,
                                           const QList<int32_t>& ids) {
-    OpenCompanies open(dictionary);
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     auto& bed = dictionary.bedrijven();
     auto& bro = dictionary.bronnen();
     auto& ggl = dictionary.geurgevloc();

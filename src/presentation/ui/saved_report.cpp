@@ -10,24 +10,6 @@
 
 namespace presentation::ui {
 
-namespace {
-
-// Keeps BEDRIJVEN and its related files open for a scope.
-class OpenFiles {
-public:
-    explicit OpenFiles(store::Dictionary& dict) : m_dict(dict) {
-        m_dict.bedrijvenRelations().open();
-    }
-    ~OpenFiles() { m_dict.bedrijvenRelations().close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::Dictionary& m_dict;
-};
-
-}  // namespace
-
 QString unknownCalculationText(int32_t berId) {
     return QStringLiteral("Berekening %1 bestaat niet.").arg(berId);
 }
@@ -36,7 +18,7 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
                                    const QString& outFile, platform::MessageSink& messages,
                                    const QDateTime& moment) {
     SavedReportResult result;
-    OpenFiles open(dict);
+    store::OpenFiles open(dict.bedrijvenRelations());
 
     store::BerekeningenFile& ber = dict.berekeningen();
     if (ber.fetch(store::Key::BER_By_ID, berId) != store::Status::Ok) {
