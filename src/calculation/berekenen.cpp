@@ -2,6 +2,7 @@
 
 #include "calculation/messages.h"
 #include "calculation/param_files.h"
+#include "platform/text.h"
 #include "shell/glo.h"
 
 #include <sqlite3.h>
@@ -39,11 +40,7 @@ QString timeText(const QTime& time) {
 }
 
 QString CalculationPaths::resultsPath() const {
-    qsizetype end = outputDir.size();
-    while (end > 0 && outputDir.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return outputDir.left(end) + resultsFile;
+    return platform::trimRight(outputDir) + resultsFile;
 }
 
 CalculationPaths calculationPaths(const shell::Glo& glo) {

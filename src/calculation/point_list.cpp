@@ -1,5 +1,7 @@
 #include "calculation/point_list.h"
 
+#include "platform/text.h"
+
 namespace calculation {
 
 platform::ui::core::Columns gridqColumns(int normWidth, int decimals) {
@@ -20,14 +22,9 @@ QVariant gridqValue(const GridqRow& row, int column) {
     switch (column) {
         case 0:
             return row.volgnummer;
-        case 1: {
+        case 1:
             // Shown without its padding, so that a short label is not cut off with an ellipsis.
-            qsizetype end = row.userId.size();
-            while (end > 0 && row.userId.at(end - 1) == QLatin1Char(' ')) {
-                --end;
-            }
-            return row.userId.left(end);
-        }
+            return platform::trimRight(row.userId);
         case 2:
             return row.xPos;
         case 3:

@@ -1,6 +1,7 @@
 #include "calculation/results_file.h"
 
 #include "platform/cp1252.h"
+#include "platform/text.h"
 #include "platform/text_line_file.h"
 
 #include <QDir>
@@ -16,15 +17,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-QString trimmedRight(QString text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    text.truncate(end);
-    return text;
 }
 
 }  // namespace
@@ -94,7 +86,8 @@ void readResults(platform::TextLineReader& reader, Gridq& gridq, QString& locVer
     if (!reader.readLine(line)) {
         return;
     }
-    locVersienrregel = trimmedRight(platform::cp1252::toUnicode(line)).left(kVersienrregelLength);
+    locVersienrregel =
+        platform::trimRight(platform::cp1252::toUnicode(line)).left(kVersienrregelLength);
     if (!reader.readLine(line)) {
         return;
     }
@@ -124,7 +117,7 @@ void getCalResults(const QString& path, Gridq& gridq, QString& locVersienrregel,
     } else {
         const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         messages.show(platform::Message{
-            QString(), trimmedRight(reader.errorText()) + kErrorForFile + fullPath});
+            QString(), platform::trimRight(reader.errorText()) + kErrorForFile + fullPath});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "company_copy.h"
 
+#include "platform/text.h"
 #include "store/calendar.h"
 
 namespace definitions {
@@ -7,17 +8,10 @@ namespace {
 
 constexpr int kCopyNameLength = 64;
 
-QString withoutTrailingBlanks(QString text) {
-    while (!text.isEmpty() && text.back() == QLatin1Char(' ')) {
-        text.chop(1);
-    }
-    return text;
-}
-
 }  // namespace
 
 QString proposedCopyName(const QString& sourceName) {
-    return (QStringLiteral("Kopie van ") + withoutTrailingBlanks(sourceName)).left(kCopyNameLength);
+    return (QStringLiteral("Kopie van ") + platform::trimRight(sourceName)).left(kCopyNameLength);
 }
 
 CompanyCopy::CompanyCopy(store::Dictionary& dictionary, platform::MessageSink& messages,

@@ -2,6 +2,7 @@
 
 #include "platform/busy_cursor.h"
 #include "platform/pictures.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,17 +40,9 @@ const QStringList kGglHeader = {QStringLiteral("Volgnummer"),  QStringLiteral("G
                                 QStringLiteral("Xcoordinaat"), QStringLiteral("Ycoordinaat"),
                                 QStringLiteral("Geurnorm"),    QStringLiteral("Geurbelasting")};
 
-QString trimRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace()) {
-        --end;
-    }
-    return text.left(end);
-}
-
 // A number in its picture, trailing blanks removed and leading ones kept.
 QString number(double value, QStringView picture) {
-    return trimRight(pic::format(value, picture));
+    return platform::trimRight(pic::format(value, picture), platform::Trailing::WhiteSpace);
 }
 
 // Rounded to 0.01, half up, the way the pictures round.
@@ -143,16 +136,19 @@ QStringList factLines(const ReportInput& input) {
     }
     QStringList lines;
     lines << QString();
-    lines << QStringLiteral("Naam van de berekening: ") + trimRight(f.naam);
+    lines << QStringLiteral("Naam van de berekening: ") +
+                 platform::trimRight(f.naam, platform::Trailing::WhiteSpace);
     lines << QStringLiteral("Gemaakt op: ") + leftJustifiedDate(day) + QStringLiteral("  ") +
                  pic::formatTime(time, u"@T4");
     lines << QStringLiteral("Rekentijd: ") + pic::formatTime(f.rekentijd, u"@T4");
-    lines << QStringLiteral("Naam van het bedrijf: ") + trimRight(input.bedNaam);
+    lines << QStringLiteral("Naam van het bedrijf: ") +
+                 platform::trimRight(input.bedNaam, platform::Trailing::WhiteSpace);
     lines << QString();
     lines << (f.eigenRuwheid ? QStringLiteral("Eigen ruwheid: ")
                              : QStringLiteral("Berekende ruwheid: ")) +
                  roughnessText(input) + QStringLiteral(" m");
-    lines << QStringLiteral("Meteo station: ") + trimRight(input.bedMeteo);
+    lines << QStringLiteral("Meteo station: ") +
+                 platform::trimRight(input.bedMeteo, platform::Trailing::WhiteSpace);
     lines << QString();
     return lines;
 }
@@ -163,7 +159,8 @@ std::vector<QStringList> bronTableRows(const calculation::Gridq& gridq) {
         if (r.type != calculation::kTypeBron) {
             continue;
         }
-        rows.push_back({QString::number(r.volgnummer), trimRight(r.userId),
+        rows.push_back({QString::number(r.volgnummer),
+                        platform::trimRight(r.userId, platform::Trailing::WhiteSpace),
                         number(r.xPos, u"@N7_`0"), number(r.yPos, u"@N7_`0"),
                         number(r.stHoogte, u"@N5_`1"), number(r.gebHoogte, u"@N5_`1"),
                         number(r.stBinnen, u"@N5_`2"), number(r.stUittree, u"@N6_`2"),
@@ -178,7 +175,8 @@ std::vector<QStringList> gglTableRows(const calculation::Gridq& gridq) {
         if (r.type != calculation::kTypeGgl) {
             continue;
         }
-        rows.push_back({QString::number(r.volgnummer), trimRight(r.userId),
+        rows.push_back({QString::number(r.volgnummer),
+                        platform::trimRight(r.userId, platform::Trailing::WhiteSpace),
                         number(r.xPos, u"@N7_`0"), number(r.yPos, u"@N7_`0"),
                         number(r.limit, u"@N6_`1"), number(r.value, u"@N7`1")});
     }
@@ -209,7 +207,7 @@ platform::docx::Document buildReport(const ReportInput& input) {
     page.leftMarginPoints = 30;
     page.rightMarginPoints = 30;
     doc.setPageSetup(page);
-    doc.setTitle(trimRight(input.facts.naam));
+    doc.setTitle(platform::trimRight(input.facts.naam, platform::Trailing::WhiteSpace));
 
     Paragraph header = line(headerText(input), kHeaderFont);
     header.alignment = Alignment::Centre;
@@ -252,7 +250,7 @@ platform::docx::Document buildReport(const ReportInput& input) {
 QString reportFileName(const QString& naam, const QDateTime& moment) {
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
     QString base;
-    for (const QChar c : trimRight(naam)) {
+    for (const QChar c : platform::trimRight(naam, platform::Trailing::WhiteSpace)) {
         base.append(c.unicode() < 0x20 || c.unicode() == 0x7F || kForbidden.contains(c) ? u'_' : c);
     }
     base = base.trimmed();
