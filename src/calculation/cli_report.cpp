@@ -4,8 +4,8 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/grid_store.h"
+#include "platform/calendar.h"
 #include "platform/pictures.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <QJsonArray>
@@ -49,12 +49,12 @@ SavedCalculation fromRecord(const store::BerekeningenRecord& r) {
 }
 
 QString dateText(int32_t day) {
-    const QDate date = store::dateOf(day);
+    const QDate date = platform::dateOf(day);
     return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
 QString timeOfDayText(int32_t time) {
-    const QTime t = store::timeOf(time);
+    const QTime t = platform::timeOf(time);
     return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
 }
 

@@ -1,7 +1,7 @@
 #include "calculation/saving.h"
 
 #include "calculation/messages.h"
-#include "store/calendar.h"
+#include "platform/calendar.h"
 #include "store/dictionary.h"
 
 #include <optional>
@@ -49,8 +49,8 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
     store::setText(ber.naam, resultNaam.left(kBerNaamLength));
     ber.eigenruwheid = parEigenruwheid;
     ber.ruwheid = parRuwheid;
-    ber.berDatum = store::today(clock);
-    ber.berTijd = store::timeNow(clock);
+    ber.berDatum = platform::today(clock);
+    ber.berTijd = platform::timeNow(clock);
     ber.rekentijd = parRuntime;
     store::setText(ber.wolkanversienr, parVersienrregel);
     if (file.insert() != store::Status::Ok) {

@@ -1,7 +1,7 @@
 #include "company_copy.h"
 
+#include "platform/calendar.h"
 #include "platform/text.h"
-#include "store/calendar.h"
 
 namespace definitions {
 namespace {
@@ -65,7 +65,7 @@ int32_t CompanyCopy::copyInOneTransaction() {
     auto& bedc = m_dictionary.bedcopy();
     store::setText(bedc.record().naam, m_locNaam);
     store::setText(bedc.record().meteo, m_locMeteo);
-    bedc.record().aanmaakdatum = store::today(m_clock);
+    bedc.record().aanmaakdatum = platform::today(m_clock);
     if (bedc.insert() != store::Status::Ok) {
         return failed(bedc.lastErrorText());
     }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "definitions/range_checks.h"
+#include "platform/calendar.h"
 #include "platform/cp1252.h"
-#include "store/calendar.h"
 
 namespace definitions {
 namespace {
@@ -200,10 +200,10 @@ private:
         }
         store::setText(c.bed.naam, naam);
         store::setText(c.bed.meteo, meteo);
-        c.bed.aanmaakdatum = store::today(m_clock);
+        c.bed.aanmaakdatum = platform::today(m_clock);
         if (!datum.isEmpty()) {
             const QDate date = QDate::fromString(datum, QStringLiteral("yyyyMMdd"));
-            const int32_t day = store::dayNumber(date);
+            const int32_t day = platform::dayNumber(date);
             if (day <= 0) {
                 fail(QStringLiteral("\"aanmaakdatum\" is geen datum (jjjjmmdd)."));
                 return std::nullopt;
@@ -385,7 +385,7 @@ std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
         QJsonObject company;
         company.insert(QStringLiteral("naam"), store::text(bed.record().naam));
         company.insert(QStringLiteral("meteo"), store::text(bed.record().meteo));
-        const QDate date = store::dateOf(bed.record().aanmaakdatum);
+        const QDate date = platform::dateOf(bed.record().aanmaakdatum);
         if (date.isValid()) {
             company.insert(QStringLiteral("aanmaakdatum"),
                            date.toString(QStringLiteral("yyyyMMdd")));

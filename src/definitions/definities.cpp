@@ -1,7 +1,7 @@
 #include "definities.h"
 
+#include "platform/calendar.h"
 #include "shell/window_placement.h"
-#include "store/calendar.h"
 
 #include <algorithm>
 #include <numeric>
@@ -396,7 +396,7 @@ void DefinitiesPresenter::add(BrowseList list) {
                 return;
             }
             store::setText(bed.record().meteo, QStringLiteral("Schiphol"));
-            bed.record().aanmaakdatum = store::today(m_context.clock);
+            bed.record().aanmaakdatum = platform::today(m_context.clock);
             id = bed.record().id;
             break;
         }

@@ -1,6 +1,6 @@
 #include "forms.h"
 
-#include "store/calendar.h"
+#include "platform/calendar.h"
 #include "store/messages.h"
 
 #include <cmath>
@@ -234,7 +234,7 @@ UpdateBedrijvenPresenter::UpdateBedrijvenPresenter(store::Dictionary& dictionary
       m_history(history) {
     if (request == Request::Insert) {
         auto& rec = m_dictionary.bedrijven().record();
-        rec.aanmaakdatum = store::today(clock);
+        rec.aanmaakdatum = platform::today(clock);
         store::setText(rec.meteo, QStringLiteral("Schiphol"));
     }
     start();

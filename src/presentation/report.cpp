@@ -1,6 +1,7 @@
 #include "presentation/report.h"
 
 #include "platform/busy_cursor.h"
+#include "platform/calendar.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
 
@@ -99,22 +100,14 @@ platform::docx::Table table(const std::vector<QStringList>& rows, const RunForma
 
 }  // namespace
 
-int32_t dayNumber(const QDate& date) {
-    return date.isValid() ? static_cast<int32_t>(QDate(1800, 12, 28).daysTo(date)) : 0;
-}
-
-int32_t timeValue(const QTime& time) {
-    return time.isValid() ? time.msecsSinceStartOfDay() / 10 + 1 : 0;
-}
-
 ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
                          const QString& versieRegel, const QDateTime& now) {
     ReportFacts f;
     f.naam = kNogNietBekend;
     f.eigenRuwheid = eigenRuwheid;
     f.ruwheid = ruwheid;
-    f.berDatum = dayNumber(now.date());
-    f.berTijd = timeValue(now.time());
+    f.berDatum = platform::dayNumber(now.date());
+    f.berTijd = platform::timeNumber(now.time());
     f.rekentijd = runtime;
     f.wolkanVersieNr = versieRegel;
     return f;
@@ -122,8 +115,8 @@ ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
 
 QString headerText(const ReportInput& input) {
     return QStringLiteral("Gegenereerd op: ") +
-           pic::formatDate(dayNumber(input.moment.date()), u"@D6-") + QStringLiteral(" met ") +
-           input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
+           pic::formatDate(platform::dayNumber(input.moment.date()), u"@D6-") +
+           QStringLiteral(" met ") + input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
 }
 
 QStringList factLines(const ReportInput& input) {
@@ -131,8 +124,8 @@ QStringList factLines(const ReportInput& input) {
     int32_t day = f.berDatum;
     int32_t time = f.berTijd;
     if (input.variant == ReportVariant::Bekijken) {
-        day = dayNumber(input.moment.date());
-        time = timeValue(input.moment.time());
+        day = platform::dayNumber(input.moment.date());
+        time = platform::timeNumber(input.moment.time());
     }
     QStringList lines;
     lines << QString();

@@ -56,11 +56,6 @@ struct ReportInput {
     QString picturePath;
 };
 
-// Day numbers (28 December 1800 is day 0) and times of day (hundredths of a second since
-// midnight plus one) of a moment.
-[[nodiscard]] int32_t dayNumber(const QDate& date);
-[[nodiscard]] int32_t timeValue(const QTime& time);
-
 // The facts of a calculation made in the Calculation window that has not been saved there:
 // named "Nog niet bekend", dated `now`, with the run time and version line of the last run.
 [[nodiscard]] ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,

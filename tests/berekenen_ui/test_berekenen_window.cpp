@@ -404,7 +404,7 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     QCOMPARE(ruwheid, 0.25);
     QCOMPARE(ber.record().rekentijd, runtime);
     QCOMPARE(store::text(ber.record().wolkanversienr), QStringLiteral("Testmodel 1.0"));
-    QCOMPARE(ber.record().berDatum, presentation::dayNumber(QDate(2026, 12, 12)));
+    QCOMPARE(ber.record().berDatum, platform::dayNumber(QDate(2026, 12, 12)));
     QCOMPARE(f.dict->berbron().records(), 1);
     QCOMPARE(f.dict->berggl().records(), 1);
     f.dict->berggl().set(store::Key::BG_By_Fk, saved);
@@ -426,4 +426,5 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
 }
 
 QTEST_MAIN(TestBerekenenWindow)
+#include "platform/calendar.h"
 #include "test_berekenen_window.moc"

@@ -4,8 +4,8 @@
 
 #include "definitions/ui/definities_window.h"
 #include "definitions/ui/form_windows.h"
+#include "platform/calendar.h"
 #include "platform/ui/dialog_units.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ void seed(store::Dictionary& dict) {
         store::setText(bed.record().naam, names[i]);
         store::setText(bed.record().meteo,
                        i == 1 ? QStringLiteral("Eindhoven") : QStringLiteral("Schiphol"));
-        bed.record().aanmaakdatum = store::dayNumber(QDate(2010, 3, 5 + i));
+        bed.record().aanmaakdatum = platform::dayNumber(QDate(2010, 3, 5 + i));
         (void)bed.insert();
         const int32_t id = bed.record().id;
         for (int s = 0; s < 3; ++s) {

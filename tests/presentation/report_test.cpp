@@ -3,6 +3,7 @@
 #include "presentation/report.h"
 #include "docx_reader.h"
 #include "platform/busy_cursor.h"
+#include "platform/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ ReportFacts savedFacts() {
     f.naam = QStringLiteral("Uitbreiding 2010   ");
     f.eigenRuwheid = false;
     f.ruwheid = 0.1234;
-    f.berDatum = dayNumber(QDate(2010, 3, 5));
-    f.berTijd = timeValue(QTime(9, 5, 7));
+    f.berDatum = platform::dayNumber(QDate(2010, 3, 5));
+    f.berTijd = platform::timeNumber(QTime(9, 5, 7));
     f.rekentijd = 1234;
     f.wolkanVersieNr = QStringLiteral("  V-Wolkan versie 1.4  ");
     return f;
@@ -79,9 +80,9 @@ ReportInput input(ReportVariant variant, const QDateTime& moment) {
 }
 
 TEST(ReportText, DayNumbersAndTimes) {
-    EXPECT_EQ(dayNumber(QDate(1801, 1, 1)), 4);
-    EXPECT_EQ(timeValue(QTime(0, 0, 0)), 1);
-    EXPECT_EQ(timeValue(QTime(9, 5, 7)), 3270701);
+    EXPECT_EQ(platform::dayNumber(QDate(1801, 1, 1)), 4);
+    EXPECT_EQ(platform::timeNumber(QTime(0, 0, 0)), 1);
+    EXPECT_EQ(platform::timeNumber(QTime(9, 5, 7)), 3270701);
     EXPECT_EQ(kCopyrightNotice.size(), 25);
     EXPECT_TRUE(kCopyrightNotice.startsWith(u' ') && kCopyrightNotice.endsWith(u' '));
     EXPECT_NE(kCopyrightNotice.at(1), u' ');

@@ -3,6 +3,7 @@
 
 #include "presentation/ui/saved_report.h"
 #include "docx_reader.h"
+#include "platform/calendar.h"
 #include "presentation/saved_calculation.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,8 @@ struct SavedHome {
         store::setText(ber.record().naam, naam);
         ber.record().eigenruwheid = 1;
         ber.record().ruwheid = 0.25;
-        ber.record().berDatum = dayNumber(QDate(2010, 3, 5));
-        ber.record().berTijd = timeValue(QTime(9, 5, 7));
+        ber.record().berDatum = platform::dayNumber(QDate(2010, 3, 5));
+        ber.record().berTijd = platform::timeNumber(QTime(9, 5, 7));
         ber.record().rekentijd = 1234;
         store::setText(ber.record().wolkanversienr, QStringLiteral("V-Wolkan versie 1.4"));
         EXPECT_EQ(ber.insert(), Status::Ok);
@@ -114,7 +115,7 @@ TEST(SavedCalculation, RowsOfTheCalculationInTheBufferNumberedPointsFirst) {
         calculationWindowFacts(*h.dict, h.berId, false, 0.1, 50, QStringLiteral("v"), now);
     EXPECT_EQ(saved.naam, QStringLiteral("Plan \"Oost\" & <fase 2>"));
     EXPECT_TRUE(saved.eigenRuwheid);
-    EXPECT_EQ(saved.berDatum, dayNumber(QDate(2010, 3, 5)));
+    EXPECT_EQ(saved.berDatum, platform::dayNumber(QDate(2010, 3, 5)));
     const ReportFacts unsaved =
         calculationWindowFacts(*h.dict, 0, false, 0.1, 50, QStringLiteral("v"), now);
     EXPECT_EQ(unsaved.naam, kNogNietBekend);

@@ -1,5 +1,6 @@
 #include "columns.h"
 
+#include "platform/calendar.h"
 #include "platform/pictures.h"
 
 #include <QDate>
@@ -45,8 +46,7 @@ QString CellPicture::show(const QVariant& value) const {
         return value.toString();
     }
     if (value.typeId() == QMetaType::QDate) {
-        const auto day = QDate(1800, 12, 28).daysTo(value.toDate());
-        return platform::pictures::format(static_cast<double>(day), picture);
+        return platform::pictures::format(platform::dayNumber(value.toDate()), picture);
     }
     if (isNumber(value)) {
         return platform::pictures::format(value.toDouble(), picture);
