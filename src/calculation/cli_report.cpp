@@ -4,6 +4,7 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/grid_store.h"
+#include "calculation/messages.h"
 #include "platform/calendar.h"
 #include "platform/pictures.h"
 #include "store/dictionary.h"
@@ -32,20 +33,6 @@ QString resultWord(StartResult result) {
 
 QString seconds(int32_t hundredths) {
     return pictures::format(hundredths / 100.0, u"@N12_`2").trimmed() + QStringLiteral(" s");
-}
-
-SavedCalculation fromRecord(const store::BerekeningenRecord& r) {
-    SavedCalculation s;
-    s.berId = r.id;
-    s.fk = r.fk;
-    s.naam = store::text(r.naam);
-    s.eigenRuwheid = r.eigenruwheid;
-    s.ruwheid = r.ruwheid;
-    s.berDatum = r.berDatum;
-    s.berTijd = r.berTijd;
-    s.rekentijd = r.rekentijd;
-    s.versie = store::text(r.wolkanversienr);
-    return s;
 }
 
 QString dateText(int32_t day) {
@@ -199,80 +186,36 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
     return json;
 }
 
-std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary, int32_t bedId) {
-    store::OpenFiles open(dictionary.berekeningenRelations());
-    std::vector<SavedCalculation> list;
-    store::BerekeningenFile& file = dictionary.berekeningen();
-    file.set(store::Key::BER_By_Fk, store::KeyValue(bedId));
-    while (file.next() == store::Status::Ok && file.record().fk == bedId) {
-        list.push_back(fromRecord(file.record()));
-    }
-    return list;
-}
-
 QString savedListText(const std::vector<SavedCalculation>& list) {
     QString text;
     for (const SavedCalculation& s : list) {
-        text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(QString::number(s.berId), s.naam, dateText(s.berDatum),
-                         timeOfDayText(s.berTijd));
+        text +=
+            QStringLiteral("%1\t%2\t%3\t%4\n")
+                .arg(QString::number(s.id), s.naam, dateText(s.berDatum), timeOfDayText(s.berTijd));
     }
     return text;
-}
-
-std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictionary, int32_t berId,
-                                                     Gridq& gridq) {
-    store::OpenFiles open(dictionary.berekeningenRelations());
-    gridq.clear();
-    store::BerekeningenFile& file = dictionary.berekeningen();
-    if (file.fetch(store::Key::BER_By_ID, store::KeyValue(berId)) != store::Status::Ok) {
-        return std::nullopt;
-    }
-    SavedCalculation saved = fromRecord(file.record());
-    saved.hasGrid = hasGrid(dictionary, berId);
-
-    readFrozenRows(dictionary, berId, gridq);
-    return saved;
 }
 
 QString savedShowText(const SavedCalculation& saved, const Gridq& gridq, bool gridSynthetic) {
     QString text;
-    text += QStringLiteral("BER:ID %1\n").arg(saved.berId);
+    text += QStringLiteral("BER:ID %1\n").arg(saved.id);
     text += QStringLiteral("Naam: %1\n").arg(saved.naam);
     text += QStringLiteral("Bereken datum: %1\n").arg(dateText(saved.berDatum));
     text += QStringLiteral("Bereken tijd: %1\n").arg(timeOfDayText(saved.berTijd));
-    text += QStringLiteral("%1 %2\n").arg(saved.eigenRuwheid != 0
-                                              ? QStringLiteral("Eigen ruwheid:")
-                                              : QStringLiteral("Berekende ruwheid:"),
-                                          pictures::format(saved.ruwheid, u"@N6_`2").trimmed());
+    text += QStringLiteral("%1 %2\n").arg(
+        saved.eigenRuwheid ? text::kEigenRuwheid : text::kBerekendeRuwheid,
+        pictures::format(saved.ruwheid, u"@N6_`2").trimmed());
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(saved.rekentijd));
-    text += QStringLiteral("Versie: %1\n").arg(saved.versie);
-    text += weatherLines(saved.versie);
+    text += QStringLiteral("Versie: %1\n").arg(saved.wolkanVersieNr);
+    text += weatherLines(saved.wolkanVersieNr);
     text += QStringLiteral("Contouren: %1\n")
                 .arg(saved.hasGrid ? QStringLiteral("ja") : QStringLiteral("nee"));
     for (const QString& warning :
-         resultWarnings(saved.versie, saved.eigenRuwheid == 0, gridSynthetic)) {
+         resultWarnings(saved.wolkanVersieNr, !saved.eigenRuwheid, gridSynthetic)) {
         text += warning + QLatin1Char('\n');
     }
     text += pointListText(gridq, 3);
     return text;
-}
-
-SavedDeleteResult deleteSavedCalculation(store::Dictionary& dictionary, int32_t berId, bool ask) {
-    store::OpenFiles open(dictionary.berekeningenRelations());
-    if (dictionary.berekeningen().fetch(store::Key::BER_By_ID, store::KeyValue(berId)) !=
-        store::Status::Ok) {
-        return SavedDeleteResult::NotFound;
-    }
-    switch (dictionary.berekeningenRelations().remove(ask)) {
-        case store::DeleteResult::Done:
-            return SavedDeleteResult::Done;
-        case store::DeleteResult::Cancelled:
-            return SavedDeleteResult::Cancelled;
-        case store::DeleteResult::Failed:
-            break;
-    }
-    return SavedDeleteResult::Failed;
 }
 
 }  // namespace calculation

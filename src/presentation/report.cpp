@@ -4,6 +4,7 @@
 #include "platform/calendar.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
+#include "store/dictionary.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,19 @@ ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
     f.rekentijd = runtime;
     f.wolkanVersieNr = versieRegel;
     return f;
+}
+
+ReportFacts calculationWindowFacts(store::Dictionary& dict, int32_t saveResult, bool eigenRuwheid,
+                                   double locRuwheid, int32_t runtime, const QString& versieRegel,
+                                   const QDateTime& now) {
+    if (saveResult == 0) {
+        return unsavedFacts(eigenRuwheid, locRuwheid, runtime, versieRegel, now);
+    }
+    store::BerekeningenFile& ber = dict.berekeningen();
+    if (ber.fetch(store::Key::BER_By_ID, saveResult) != store::Status::Ok) {
+        ber.clear();
+    }
+    return calculation::savedCalculation(ber.record());
 }
 
 QString headerText(const ReportInput& input) {

@@ -6,6 +6,7 @@
 // itself reads nothing else.
 
 #include "calculation/gridq.h"
+#include "calculation/saved.h"
 #include "platform/docx/docx_writer.h"
 #include "platform/messages.h"
 
@@ -19,6 +20,10 @@ namespace platform {
 class BusyCursor;
 }
 
+namespace store {
+class Dictionary;
+}
+
 namespace presentation {
 
 // The notice at the end of the page header: 25 characters with one blank at each end.
@@ -29,15 +34,7 @@ inline const QString kNogNietBekend = QStringLiteral("Nog niet bekend");
 inline const QString kWordPlotFile = QStringLiteral("WordPlot.bmp");
 
 // The facts of the calculation, as the BEREKENINGEN record holds them.
-struct ReportFacts {
-    QString naam;               // BER:NAAM
-    bool eigenRuwheid = false;  // BER:EIGENRUWHEID
-    double ruwheid = 0;         // BER:RUWHEID
-    int32_t berDatum = 0;       // BER:BER_DATUM, day number
-    int32_t berTijd = 0;        // BER:BER_TIJD, hundredths of a second since midnight plus one
-    int32_t rekentijd = 0;      // BER:REKENTIJD, hundredths of a second
-    QString wolkanVersieNr;     // BER:WOLKANVERSIENR
-};
+using ReportFacts = calculation::SavedCalculation;
 
 // Which window makes the report: it decides where "Gemaakt op:" comes from and how the roughness
 // is shown.
@@ -60,6 +57,15 @@ struct ReportInput {
 // named "Nog niet bekend", dated `now`, with the run time and version line of the last run.
 [[nodiscard]] ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
                                        const QString& versieRegel, const QDateTime& now);
+
+// The facts of the Calculation window's report: with `saveResult` (the BER:ID saved last in the
+// window, 0 while none) the stored record, fetched into the BEREKENINGEN buffer (a record that
+// cannot be fetched leaves the buffer cleared: blank texts and zero numbers); without it the
+// unsaved facts of the last run. The file must be open.
+[[nodiscard]] ReportFacts calculationWindowFacts(store::Dictionary& dict, int32_t saveResult,
+                                                 bool eigenRuwheid, double locRuwheid,
+                                                 int32_t runtime, const QString& versieRegel,
+                                                 const QDateTime& now);
 
 // The text of the page header.
 [[nodiscard]] QString headerText(const ReportInput& input);

@@ -2,9 +2,11 @@
 // facts of the Calculation window's report, and the command line's report of it.
 
 #include "presentation/ui/saved_report.h"
+#include "calculation/saved.h"
 #include "docx_reader.h"
 #include "platform/calendar.h"
-#include "presentation/saved_calculation.h"
+#include "presentation/report.h"
+#include "store/dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +94,7 @@ TEST(SavedCalculation, RowsOfTheCalculationInTheBufferNumberedPointsFirst) {
     h.dict->bedrijvenRelations().open();
     ASSERT_EQ(h.dict->berekeningen().fetch(store::Key::BER_By_ID, h.berId), Status::Ok);
     calculation::Gridq gridq(3);  // whatever was loaded before goes
-    getDataForQ(*h.dict, gridq);
+    calculation::getDataForQ(*h.dict, gridq);
     ASSERT_EQ(gridq.size(), 4u);
     const char* labels[] = {"S1", "S2", "W-boven", "W-op"};
     for (size_t i = 0; i < 4; ++i) {

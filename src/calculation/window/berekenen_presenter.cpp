@@ -4,7 +4,6 @@
 #include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "platform/pictures.h"
-#include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
 namespace calculation::window {

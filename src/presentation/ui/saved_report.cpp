@@ -1,6 +1,6 @@
 #include "presentation/ui/saved_report.h"
 
-#include "presentation/saved_calculation.h"
+#include "calculation/saved.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "store/dictionary.h"
 
@@ -27,14 +27,14 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     }
     ReportInput input;
     input.variant = ReportVariant::Bekijken;
-    input.facts = factsOf(ber.record());
+    input.facts = calculation::savedCalculation(ber.record());
     input.moment = moment;
     store::BedrijvenFile& bed = dict.bedrijven();
     if (bed.fetch(store::Key::BED_By_Id, ber.record().fk) == store::Status::Ok) {
         input.bedNaam = store::text(bed.record().naam);
         input.bedMeteo = store::text(bed.record().meteo);
     }
-    getDataForQ(dict, input.gridq);
+    calculation::getDataForQ(dict, input.gridq);
 
     QTemporaryDir pictureDir;
     if (pictureDir.isValid()) {

@@ -1,7 +1,6 @@
 #include "presentation/viewer/bekijken_presenter.h"
 
 #include "calculation/messages.h"
-#include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
 namespace presentation::viewer {
@@ -46,17 +45,7 @@ void BekijkenPresenter::readCalculations() {
     const store::BerekeningenRecord saved = ber.record();
     ber.set(store::Key::BER_By_Fk, store::KeyValue(bedId));
     while (ber.next() == store::Status::Ok && ber.record().fk == bedId) {
-        const store::BerekeningenRecord& r = ber.record();
-        SavedEntry entry;
-        entry.id = r.id;
-        entry.fk = r.fk;
-        entry.naam = store::text(r.naam);
-        entry.berDatum = r.berDatum;
-        entry.berTijd = r.berTijd;
-        entry.eigenRuwheid = r.eigenruwheid != 0;
-        entry.ruwheid = r.ruwheid;
-        entry.rekentijd = r.rekentijd;
-        m_saved.push_back(std::move(entry));
+        m_saved.push_back(calculation::savedCalculation(ber.record()));
     }
     ber.record() = saved;
 }
@@ -85,7 +74,7 @@ void BekijkenPresenter::highlight(int row) {
         return;
     }
     m_current = row;
-    const SavedEntry& entry = m_saved[static_cast<std::size_t>(row)];
+    const calculation::SavedCalculation& entry = m_saved[static_cast<std::size_t>(row)];
     store::BerekeningenFile& ber = m_context.dictionary.berekeningen();
     if (ber.fetch(store::Key::BER_By_ID, entry.id) != store::Status::Ok) {
         // Gone meanwhile (another process): the entry's own values, no frozen rows.
@@ -99,7 +88,7 @@ void BekijkenPresenter::highlight(int row) {
         ber.record().ruwheid = entry.ruwheid;
         ber.record().rekentijd = entry.rekentijd;
     }
-    getDataForQ(m_context.dictionary, m_gridq);
+    calculation::getDataForQ(m_context.dictionary, m_gridq);
     m_eigenRuwheid = ber.record().eigenruwheid != 0;
     m_locRuwheid = ber.record().ruwheid;
     m_versie = store::text(ber.record().wolkanversienr);
@@ -173,7 +162,7 @@ QVariant BekijkenPresenter::savedValue(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(m_saved.size())) {
         return {};
     }
-    const SavedEntry& entry = m_saved[static_cast<std::size_t>(row)];
+    const calculation::SavedCalculation& entry = m_saved[static_cast<std::size_t>(row)];
     switch (column) {
         case 0:
             return entry.naam;
@@ -200,7 +189,7 @@ ReportInput BekijkenPresenter::reportInput() const {
     store::Dictionary& dict = m_context.dictionary;
     ReportInput input;
     input.variant = ReportVariant::Bekijken;
-    input.facts = factsOf(dict.berekeningen().record());
+    input.facts = calculation::savedCalculation(dict.berekeningen().record());
     input.bedNaam = store::text(dict.bedrijven().record().naam);
     input.bedMeteo = store::text(dict.bedrijven().record().meteo);
     input.gridq = m_gridq;

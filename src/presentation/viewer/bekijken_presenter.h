@@ -11,6 +11,7 @@
 #include "calculation/bedrijf.h"
 #include "calculation/gridq.h"
 #include "calculation/point_list.h"
+#include "calculation/saved.h"
 #include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
@@ -43,18 +44,6 @@ struct BekijkenContext {
     const platform::Clock& clock;
 };
 
-// One entry of the list of saved calculations, with what it carries unseen.
-struct SavedEntry {
-    int32_t id = 0;  // BER:ID
-    int32_t fk = 0;  // BER:FK
-    QString naam;    // BER:NAAM
-    int32_t berDatum = 0;
-    int32_t berTijd = 0;
-    bool eigenRuwheid = false;
-    double ruwheid = 0;
-    int32_t rekentijd = 0;
-};
-
 class BekijkenPresenter {
 public:
     static inline const QString kCaption = QStringLiteral("Bekijken van gemaakte berekeningen");
@@ -77,7 +66,9 @@ public:
     void chooseCompany(int index);
 
     // ---- saved calculations ------------------------------------------------------------
-    [[nodiscard]] const std::vector<SavedEntry>& calculations() const { return m_saved; }
+    [[nodiscard]] const std::vector<calculation::SavedCalculation>& calculations() const {
+        return m_saved;
+    }
     // The highlighted entry, -1 while the list is empty.
     [[nodiscard]] int current() const { return m_current; }
     // An entry highlighted: into the BEREKENINGEN buffer, then GETDATAFORQ and the chart.
@@ -119,7 +110,7 @@ private:
     BekijkenContext m_context;
     BekijkenView& m_view;
     std::vector<calculation::CompanyEntry> m_companies;
-    std::vector<SavedEntry> m_saved;
+    std::vector<calculation::SavedCalculation> m_saved;
     int m_current = -1;
     calculation::Gridq m_gridq;
     bool m_eigenRuwheid = false;
