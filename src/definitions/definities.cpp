@@ -261,12 +261,6 @@ void DefinitiesPresenter::sortChanged(BrowseList list) {
     }
 }
 
-void DefinitiesPresenter::sortClick(BrowseList list, int column,
-                                    platform::ui::core::SortClick kind) {
-    sortState(list).click(column, kind);
-    sortChanged(list);
-}
-
 void DefinitiesPresenter::rereadCompanies(int32_t id, int fallbackRow) {
     read(BrowseList::Bedrijven);
     Rows& r = rows(BrowseList::Bedrijven);

@@ -87,8 +87,6 @@ public:
     // The header sort of a list changed (the header clicked): the list is read in its new order
     // and keeps its selected row.
     void sortChanged(BrowseList list);
-    // A header click as the header passes it on: click, then sortChanged.
-    void sortClick(BrowseList list, int column, platform::ui::core::SortClick kind);
 
     // Change and delete need a row; adding is always offered.
     [[nodiscard]] bool canChange(BrowseList list) const { return rowCount(list) > 0; }

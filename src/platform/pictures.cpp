@@ -421,23 +421,6 @@ QString formatTime(int32_t time, QStringView picture) {
     return out;
 }
 
-QString prettyNumber(QStringView text) {
-    const std::string bytes = text.trimmed().toString().toStdString();
-    std::string_view number(bytes);
-    if (!number.empty() && number.front() == '+') {
-        number.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec != std::errc() || !std::isfinite(value)) {
-        value = 0.0;
-    }
-    static const NumberPicture kPicture = *parseNumberPicture(u"@E25_.14");
-    QString shown = format(value, kPicture);
-    shown.remove(u' ');
-    return shown;
-}
-
 std::optional<double> parseNumber(QStringView text, const NumberPicture& picture) {
     if (picture.kind != NumberPicture::Kind::Fixed) {
         return std::nullopt;
