@@ -1,4 +1,5 @@
-# Checks the includes of every source file that belongs to a target (see cmake/layout.cmake).
+# Checks the includes and namespaces of every source file that belongs to a target (see
+# cmake/layout.cmake).
 # Run as: cmake -DROOT=<source root> -DRULES=<rules> -DGUI_HEADERS=<names> -DGUI_MODULES=<a,b>
 #         -P check_layout.cmake
 # Headers that belong to no target take the rules of the .cpp file of the same name, else those
@@ -115,6 +116,50 @@ foreach(file ${files})
     endforeach()
 endforeach()
 
+# Namespaces: a file below src/<path>/ declares its code in namespace <path> (with "::" for "/")
+# or one nested in it; a block of another namespace holds forward declarations only.
+foreach(file ${files})
+    if(NOT file MATCHES "^src/" OR file MATCHES "^src/app/" OR NOT EXISTS ${ROOT}/${file})
+        continue()
+    endif()
+    cmake_path(GET file PARENT_PATH folder)
+    string(REGEX REPLACE "^src/" "" ns "${folder}")
+    string(REPLACE "/" "::" ns "${ns}")
+    file(STRINGS ${ROOT}/${file} lines REGEX "^([^ /#])")
+    set(stack "")
+    set(foreign "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^namespace ([A-Za-z_:]+) [{]")
+            set(name "${CMAKE_MATCH_1}")
+            set(outer "")
+            if(stack)
+                list(GET stack -1 outer)
+            endif()
+            if(outer AND NOT outer STREQUAL "<anonymous>")
+                set(name "${outer}::${name}")
+            endif()
+            list(APPEND stack "${name}")
+            if(NOT name STREQUAL ns AND NOT name MATCHES "^${ns}::")
+                set(foreign "${name}")
+            endif()
+        elseif(line MATCHES "^namespace [{]")
+            list(APPEND stack "<anonymous>")
+        elseif(foreign)
+            if(line MATCHES "^[}]")
+                list(POP_BACK stack)
+                set(foreign "")
+            elseif(NOT line MATCHES "^(class|struct|enum class) [A-Za-z_]+( : [A-Za-z_:]+)?;$")
+                message("${file}: code in namespace ${foreign}, but the folder's namespace is ${ns}")
+                math(EXPR faults "${faults} + 1")
+                set(foreign "")
+            endif()
+        elseif(line MATCHES "^[}]  // namespace")
+            list(POP_BACK stack)
+        endif()
+    endforeach()
+endforeach()
+
 if(faults GREATER 0)
-    message(FATAL_ERROR "${faults} include(s) outside the libraries linked")
+    message(FATAL_ERROR "${faults} fault(s) of the layout: includes outside the libraries linked, "
+                        "or code outside its folder's namespace")
 endif()

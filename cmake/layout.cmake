@@ -2,7 +2,9 @@
 #  - a file includes headers of its own folder and of the libraries its target links (directly,
 #    or through what those libraries link publicly), nothing else of the project;
 #  - a file whose target links no window module of Qt (Gui, Widgets, Charts, ...) includes none
-#    of their headers, in any spelling.
+#    of their headers, in any spelling;
+#  - a file below src/<path>/ declares its code in namespace <path> ("/" as "::") or one nested
+#    in it.
 # The rules are written at configure time from the targets; the check itself reads the sources,
 # so that it follows every edit (cmake/check_layout.cmake).
 
