@@ -32,17 +32,11 @@ CompanyCopy::~CompanyCopy() {
 }
 
 int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
-                             const std::function<void(bool)>& busy) {
+                             platform::BusyCursor* busy) {
     m_locNaam = naam.left(kCopyNameLength);
     m_locMeteo = meteo.left(20);
-    if (busy) {
-        busy(true);
-    }
-    const int32_t copyId = copyInOneTransaction();
-    if (busy) {
-        busy(false);
-    }
-    return copyId;
+    const platform::BusyScope scope(busy);
+    return copyInOneTransaction();
 }
 
 int32_t CompanyCopy::copyInOneTransaction() {
