@@ -1,5 +1,6 @@
 #include "company_copy.h"
 
+#include "definitions/messages.h"
 #include "platform/calendar.h"
 #include "platform/text.h"
 
@@ -42,9 +43,8 @@ int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
 int32_t CompanyCopy::copyInOneTransaction() {
     const int32_t sourceId = m_dictionary.bedrijven().record().id;
     auto failed = [this](const QString& errorText) {
-        m_messages.show(platform::Message{
-            QString(), QStringLiteral("Opslaan kopie gebiedgegevens mislukt; error:") + errorText,
-            platform::Icon::None, platform::Ok, platform::Ok, false});
+        m_messages.show(platform::Message{QString(), kKopieMislukt + errorText,
+                                          platform::Icon::None, platform::Ok, platform::Ok, false});
         return 0;
     };
     // The company and all its rows, or nothing: an interrupted or failed copy leaves no partial

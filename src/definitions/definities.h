@@ -15,6 +15,7 @@
 
 #include "definitions/copy_bedrijf.h"
 #include "definitions/forms.h"
+#include "definitions/messages.h"
 #include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -56,11 +57,6 @@ public:
 
 // The columns of each list: headers, row field names, widths (dialog units), pictures.
 [[nodiscard]] const platform::ui::core::Columns& columnsOf(BrowseList list);
-
-// Shown when an emission point or sensitive location is to be added while no company is there
-// to own it.
-inline const QString kNoCompanyText =
-    QStringLiteral("Er is geen bedrijf gekozen. Voeg eerst een bedrijf toe.");
 
 class DefinitiesPresenter {
 public:
