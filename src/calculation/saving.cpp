@@ -2,6 +2,7 @@
 
 #include "calculation/messages.h"
 #include "platform/calendar.h"
+#include "platform/text.h"
 #include "store/dictionary.h"
 
 #include <optional>
@@ -12,14 +13,6 @@ namespace {
 
 void saySaveFailed(platform::MessageSink& messages, const QString& errorText) {
     messages.show(platform::Message{QString(), text::kOpslaanMislukt + errorText});
-}
-
-QString trimmedLabel(const QString& userId) {
-    qsizetype end = userId.size();
-    while (end > 0 && userId.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return userId.left(end);
 }
 
 // Whether the company of the state is still stored as it was loaded: the same identifier, name
@@ -106,7 +99,7 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
             ++copy.refused;
             copy.refusedRows.append(
                 (row.isBron() ? QStringLiteral("bron ") : QStringLiteral("GGL ")) +
-                trimmedLabel(row.userId));
+                platform::trimRight(row.userId));
         } else if (status != store::Status::Ok) {
             copy.storeFailed = true;
             copy.errorText = row.isBron() ? berbron.lastErrorText() : berggl.lastErrorText();
