@@ -315,7 +315,7 @@ Drawn drawnChart(ChartControl& chart) {
 TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
     Window w;
     BubbleChartHost host(w.widget, kBerekenenHeader, w.messages);
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     w.widget.resize(units.size(665, 340));
     host.createOcx();
     w.widget.show();

@@ -28,7 +28,7 @@ NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, Q
         const QWidget* next = QApplication::focusWidget();
         if (next != this && next != nullptr && next->property(kLeavesWithoutReading).toBool()) {
             // No refusal in the way of cancelling; a readable entry still shows in the picture.
-            const EntryReading reading = readNumber(text(), m_picture);
+            const core::EntryReading reading = core::readNumber(text(), m_picture);
             if (reading.ok()) {
                 setValue(*reading.value);
                 emit valueAccepted(m_value);

@@ -126,7 +126,7 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
                                  this->services().settings);
     });
     // The highlighted row of the point list is marked on the chart.
-    connect(m_list, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_list, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         const calculation::Gridq& gridq = m_presenter->state().gridq;
         m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
                              ? gridq[static_cast<size_t>(row)].volgnummer
