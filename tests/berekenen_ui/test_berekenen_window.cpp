@@ -4,6 +4,7 @@
 #include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "calculation/window/ui/berekenen_window.h"
+#include "platform/calendar.h"
 #include "platform/model_library.h"
 #include "platform/ui/record_list.h"
 #include "platform/ui_chart/chart_control.h"
@@ -426,5 +427,4 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
 }
 
 QTEST_MAIN(TestBerekenenWindow)
-#include "platform/calendar.h"
 #include "test_berekenen_window.moc"
