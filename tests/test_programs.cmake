@@ -16,6 +16,11 @@ set(vv_pch_qt_core <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <
 set(vv_pch_qt_widgets <QApplication> <QCheckBox> <QComboBox> <QLabel> <QLineEdit> <QPushButton>
                       <QStatusBar> <QWidget>)
 
+# GCC 12 reports std::string's inlined copies in the precompiled headers at -O2 as out of bounds
+# (a false positive of its -Warray-bounds and -Wstringop-overflow, seen only through a precompiled
+# header); the programs that use them leave these two warnings out.
+set(vv_pch_options $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow>)
+
 # kind: links of the holder, then the headers.
 set(vv_pch_kinds gtest gtest_core)
 set(vv_pch_gtest_links GTest::gtest)
@@ -111,6 +116,7 @@ function(vv_precompile_test_headers dirs)
         add_executable(${holder} EXCLUDE_FROM_ALL ${source})
         target_link_libraries(${holder} PRIVATE ${vv_pch_${kind}_links} vv_warnings)
         target_precompile_headers(${holder} PRIVATE ${vv_pch_${kind}_headers})
+        target_compile_options(${holder} PRIVATE ${vv_pch_options})
         if(vv_pch_launcher)
             set_target_properties(${holder} PROPERTIES CXX_COMPILER_LAUNCHER "${vv_pch_launcher}")
         endif()
@@ -135,6 +141,7 @@ function(vv_precompile_test_headers dirs)
             vv_pch_kind("${closure}" kind)
             if(kind IN_LIST kinds)
                 target_precompile_headers(${target} REUSE_FROM vv_pch_${kind})
+                target_compile_options(${target} PRIVATE ${vv_pch_options})
                 if(vv_pch_launcher)
                     set_target_properties(${target} PROPERTIES
                                           CXX_COMPILER_LAUNCHER "${vv_pch_launcher}")
@@ -194,6 +201,7 @@ function(vv_qtest_precompiled_headers target)
         target_precompile_headers(${target} PRIVATE ${vv_pch_${kind}_headers})
         set_directory_properties(PROPERTIES VV_PCH_FIRST_${kind} ${target})
     endif()
+    target_compile_options(${target} PRIVATE ${vv_pch_options})
     if(vv_pch_launcher)
         set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${vv_pch_launcher}")
     endif()
