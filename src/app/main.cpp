@@ -21,38 +21,38 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    ui::setUpApplication();
+    shell::ui::setUpApplication();
 
-    ui::MessageBoxSink messages;
-    ui::OverrideBusyCursor busy;
-    ui::HelpWindow help;
+    platform::ui::MessageBoxSink messages;
+    platform::ui::OverrideBusyCursor busy;
+    shell::ui::HelpWindow help;
     shell::Glo glo;
     shell::Shell program(glo, messages);
     try {
         shell::startUp(program);
-        ui::WindowServices services{messages, busy, help, *program.settings};
+        shell::ui::core::WindowServices services{messages, busy, help, *program.settings};
         // The working windows are plugged in here as they come; until then their menu entries
         // say that they are not there yet.
-        ui::WorkWindows windows;
+        shell::ui::core::WorkWindows windows;
         // The record store of this thread, made once the home directory is known. Its messages
         // pass a sink that lets the forms lengthen "Record Was Not Updated".
         definitions::RecordMessageSink storeMessages(messages);
         platform::ErrorManager storeErrors(storeMessages);
         platform::SystemClock clock;
         std::optional<store::Dictionary> dictionary;
-        windows.set(ui::WorkWindow::Definities, [&] {
+        windows.set(shell::ui::core::WorkWindow::Definities, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
-            ui::runDefinities({*dictionary, messages, busy, *program.settings, clock,
-                               definitions::FormHistory::ofThisThread()},
-                              services);
+            definitions::ui::runDefinities({*dictionary, messages, busy, *program.settings, clock,
+                                            definitions::FormHistory::ofThisThread()},
+                                           services);
         });
         // The model library is bound once; without it "&Start berekenen" says why.
         platform::ModelLibrary model;
         (void)model.load();
         presentation::DesktopOpener opener;
-        windows.set(ui::WorkWindow::Berekenen, [&] {
+        windows.set(shell::ui::core::WorkWindow::Berekenen, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
@@ -60,17 +60,19 @@ int main(int argc, char** argv) {
             if (model.isLoaded()) {
                 ping = model.ping();
             }
-            ui::runBerekenen({*dictionary, messages, busy, clock,
-                              calculation::calculationPaths(glo), ping, model.errorText()},
-                             services, opener);
+            calculation::window::ui::runBerekenen(
+                {*dictionary, messages, busy, clock, calculation::calculationPaths(glo), ping,
+                 model.errorText()},
+                services, opener);
         });
-        windows.set(ui::WorkWindow::Bekijken, [&] {
+        windows.set(shell::ui::core::WorkWindow::Bekijken, [&] {
             if (!dictionary) {
                 dictionary.emplace(glo.homeDir, storeErrors);
             }
-            ui::runBekijken({*dictionary, messages, busy, clock}, services, opener, glo.outputDir);
+            presentation::viewer::ui::runBekijken({*dictionary, messages, busy, clock}, services,
+                                                  opener, glo.outputDir);
         });
-        ui::MainFrame frame(services, windows);
+        shell::ui::MainFrame frame(services, windows);
         frame.restorePlacement();
         frame.show();
         shell::frameStartUp(program);

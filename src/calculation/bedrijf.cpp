@@ -5,6 +5,14 @@
 
 namespace calculation {
 
+void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
+    store::BedrijvenRecord& bed = dictionary.bedrijven().record();
+    bed.id = entry.id;
+    store::setText(bed.naam, entry.naam);
+    store::setText(bed.meteo, entry.meteo);
+    bed.aanmaakdatum = entry.aanmaakdatum;
+}
+
 void getBedrijf(BerekenenState& state, store::Dictionary& dictionary,
                 const std::function<void()>& drawBubble) {
     const store::BedrijvenRecord& bed = dictionary.bedrijven().record();

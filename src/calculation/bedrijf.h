@@ -5,6 +5,8 @@
 #include "calculation/berekenen.h"
 #include "calculation/roughness_grid.h"
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,17 @@ class Dictionary;
 }
 
 namespace calculation {
+
+// One entry of the company drop-down: what choosing it puts into the BEDRIJVEN buffer.
+struct CompanyEntry {
+    int32_t id = 0;            // BED:ID
+    QString naam;              // BED:NAAM
+    QString meteo;             // BED:METEO
+    int32_t aanmaakdatum = 0;  // BED:AANMAAKDATUM
+};
+
+// Puts a company entry into the BEDRIJVEN record buffer.
+void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry);
 
 // Loads the company whose record is in the BEDRIJVEN buffer (its BED:ID; its name and station
 // are kept for the input files) into state: the emission points by BRO:By_Fk and the locations

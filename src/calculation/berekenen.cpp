@@ -2,6 +2,7 @@
 
 #include "calculation/messages.h"
 #include "calculation/param_files.h"
+#include "platform/text.h"
 #include "shell/glo.h"
 
 #include <sqlite3.h>
@@ -15,12 +16,6 @@
 namespace calculation {
 
 namespace {
-
-void setBusy(BerekenenServices& services, bool busy) {
-    if (services.busy != nullptr) {
-        services.busy->setBusy(busy);
-    }
-}
 
 void say(BerekenenServices& services, const QString& text) {
     services.messages.show(platform::Message{QString(), text});
@@ -48,11 +43,7 @@ QString timeText(const QTime& time) {
 }
 
 QString CalculationPaths::resultsPath() const {
-    qsizetype end = outputDir.size();
-    while (end > 0 && outputDir.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return outputDir.left(end) + resultsFile;
+    return platform::trimRight(outputDir) + resultsFile;
 }
 
 CalculationPaths calculationPaths(const shell::Glo& glo) {
@@ -152,7 +143,8 @@ QString fullPath(const QString& path) {
 
 // Takes the working directories for this calculation; a message and the reason to stop when
 // they cannot be had.
-std::optional<StartResult> lockWorkDir(WorkDirLock& lock, BerekenenServices& services) {
+std::optional<StartResult> lockWorkDir(WorkDirLock& lock, BerekenenServices& services,
+                                       platform::BusyScope& busy) {
     const QString dir =
         QDir::toNativeSeparators(QDir(services.paths.inputDir.trimmed()).absolutePath());
     const auto waiting = [&] {
@@ -164,13 +156,13 @@ std::optional<StartResult> lockWorkDir(WorkDirLock& lock, BerekenenServices& ser
         case WorkDirLock::Outcome::Locked:
             return std::nullopt;
         case WorkDirLock::Outcome::Busy:
-            setBusy(services, false);
+            busy.restore();
             say(services, text::kWerkdirectoryBezet.arg(dir).arg(services.workDirWaitMs / 1000));
             return StartResult::WorkDirBusy;
         case WorkDirLock::Outcome::Failed:
             break;
     }
-    setBusy(services, false);
+    busy.restore();
     say(services, text::kWerkdirectoryNietVast.arg(dir, lock.errorText()));
     return StartResult::InputFailed;
 }
@@ -211,7 +203,7 @@ bool takeResults(BerekenenState& state, BerekenenServices& services, const QDate
 }  // namespace
 
 StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
-    setBusy(services, true);
+    platform::BusyScope busy(services.busy);
     const int32_t start = clockReading(services.clock.now().time());
     StartResult result = StartResult::Calculated;
     WorkDirLock lock(services.paths.inputDir);
@@ -221,15 +213,15 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
                                         state.locMinybron, state.locMaxxbron, state.locMaxybron);
     }
     if (!ruwheidInRange(state.locRuwheid)) {
-        setBusy(services, false);
+        busy.restore();
         say(services, text::kRuwheidNietTussen);
         result = StartResult::RoughnessRefused;
-    } else if (const auto refused = lockWorkDir(lock, services)) {
+    } else if (const auto refused = lockWorkDir(lock, services, busy)) {
         result = *refused;
         state.saveEnabled = false;
     } else if (const InputFilesResult written = writeInputFiles(state, services); !written.ok) {
         sortByVolgnummer(state.gridq);
-        setBusy(services, false);
+        busy.restore();
         say(services, text::kInvoerNietGeschreven.arg(written.file, written.reason));
         result = StartResult::InputFailed;
         state.saveEnabled = false;
@@ -251,14 +243,14 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
             if (services.drawBubble) {
                 services.drawBubble();
             }
-            setBusy(services, false);
+            busy.restore();
             state.saveEnabled = taken;
             if (!taken) {
                 result = StartResult::ResultsFailed;
             }
         } else {
             lock.release();
-            setBusy(services, false);
+            busy.restore();
             if (result == StartResult::ModelFailed) {
                 say(services, timeText(services.clock.now().time()) + text::kSimulatieNietGoed +
                                   QString::number(state.pingReturn));

@@ -11,6 +11,7 @@
 #include "calculation/results_file.h"
 #include "calculation/roughness.h"
 #include "calculation/work_dir_lock.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/messages.h"
@@ -42,13 +43,6 @@ using SystemClock = platform::SystemClock;
 // "hh:mm:ss" with a blank for the first hour digit before 10 o'clock: " 9:05:07".
 [[nodiscard]] QString timeText(const QTime& time);
 
-// Shows and hides the busy cursor; without one (the command line) nothing is shown.
-class BusyCursor {
-public:
-    virtual ~BusyCursor() = default;
-    virtual void setBusy(bool busy) = 0;
-};
-
 struct CalculationPaths {
     QString inputDir;   // GLO:INPUTDIR, ending in a separator
     QString outputDir;  // GLO:OUTPUTDIR, ending in a separator
@@ -76,8 +70,8 @@ struct BerekenenServices {
     CalculationPaths paths;
     // The model's entry point; empty when no model library could be loaded.
     std::function<int32_t(int32_t*)> ping;
-    BusyCursor* busy = nullptr;        // optional
-    std::function<void()> drawBubble;  // redraws the chart; optional
+    platform::BusyCursor* busy = nullptr;  // optional
+    std::function<void()> drawBubble;      // redraws the chart; optional
     // Said instead of calling the model when `ping` is empty.
     QString modelMissingText =
         QStringLiteral("Het rekenmodel is niet geladen; de berekening kan niet worden uitgevoerd.");

@@ -4,8 +4,9 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/grid_store.h"
+#include "calculation/messages.h"
+#include "platform/calendar.h"
 #include "platform/pictures.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <QJsonArray>
@@ -15,23 +16,6 @@ namespace calculation {
 namespace {
 
 namespace pictures = platform::pictures;
-
-class OpenFiles {
-public:
-    explicit OpenFiles(store::RelationManager& relations) : m_relations(relations) {
-        m_relations.open();
-    }
-    ~OpenFiles() { m_relations.close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::RelationManager& m_relations;
-};
-
-QString loadPicture(int decimals) {
-    return QStringLiteral("@N10_`%1B").arg(decimals);
-}
 
 QString resultWord(StartResult result) {
     switch (result) {
@@ -57,27 +41,13 @@ QString seconds(int32_t hundredths) {
     return pictures::format(hundredths / 100.0, u"@N12_`2").trimmed() + QStringLiteral(" s");
 }
 
-SavedCalculation fromRecord(const store::BerekeningenRecord& r) {
-    SavedCalculation s;
-    s.berId = r.id;
-    s.fk = r.fk;
-    s.naam = store::text(r.naam);
-    s.eigenRuwheid = r.eigenruwheid;
-    s.ruwheid = r.ruwheid;
-    s.berDatum = r.berDatum;
-    s.berTijd = r.berTijd;
-    s.rekentijd = r.rekentijd;
-    s.versie = store::text(r.wolkanversienr);
-    return s;
-}
-
 QString dateText(int32_t day) {
-    const QDate date = store::dateOf(day);
+    const QDate date = platform::dateOf(day);
     return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
 QString timeOfDayText(int32_t time) {
-    const QTime t = store::timeOf(time);
+    const QTime t = platform::timeOf(time);
     return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
 }
 
@@ -98,48 +68,10 @@ QString weatherLines(const QString& versionLine) {
 
 }  // namespace
 
-std::vector<PointListLine> pointList(const Gridq& gridq, int decimals) {
-    const QString load = loadPicture(decimals);
-    std::vector<PointListLine> lines;
-    lines.reserve(gridq.size());
-    for (const GridqRow& row : gridq) {
-        PointListLine line;
-        line.nr = pictures::format(row.volgnummer, u"@N_3");
-        line.id = padUserId(row.userId);
-        line.x = pictures::format(row.xPos, u"@N7_");
-        line.y = pictures::format(row.yPos, u"@N7_");
-        line.type = QString(row.type);
-        line.norm = pictures::format(row.limit, load);
-        line.belasting = pictures::format(row.value, load);
-        line.overschreden = row.colorNfg == kRed;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-QString pointListText(const Gridq& gridq, int decimals) {
-    QString text =
-        QStringLiteral("Nr. %1 %2 %3 Type %4 %5\n")
-            .arg(QStringLiteral("ID").leftJustified(kUserIdLength),
-                 QStringLiteral("X-Coord.").rightJustified(8),
-                 QStringLiteral("Y-Coord.").rightJustified(8),
-                 QStringLiteral("Geur norm").rightJustified(10), QStringLiteral("Geur belasting"));
-    for (const PointListLine& line : pointList(gridq, decimals)) {
-        text += line.nr + QLatin1Char(' ') + line.id + QLatin1Char(' ') + line.x.rightJustified(8) +
-                QLatin1Char(' ') + line.y.rightJustified(8) + QStringLiteral("  ") + line.type +
-                QStringLiteral("   ") + line.norm + QLatin1Char(' ') + line.belasting;
-        if (line.overschreden) {
-            text += QStringLiteral(" overschreden");
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 CalcOutcome runCalc(store::Dictionary& dictionary, BerekenenServices& services,
                     const CalcRequest& request) {
     CalcOutcome outcome;
-    OpenFiles open(dictionary.bedrijvenRelations());
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     if (dictionary.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(request.bedId)) !=
         store::Status::Ok) {
         return outcome;
@@ -261,7 +193,7 @@ QJsonObject calcJson(const CalcOutcome& outcome) {
 }
 
 bool companyExists(store::Dictionary& dictionary, int32_t bedId) {
-    OpenFiles open(dictionary.bedrijvenRelations());
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     store::BedrijvenFile& bed = dictionary.bedrijven();
     const store::BedrijvenRecord buffer = bed.record();
     const bool found =
@@ -270,80 +202,36 @@ bool companyExists(store::Dictionary& dictionary, int32_t bedId) {
     return found;
 }
 
-std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary, int32_t bedId) {
-    OpenFiles open(dictionary.berekeningenRelations());
-    std::vector<SavedCalculation> list;
-    store::BerekeningenFile& file = dictionary.berekeningen();
-    file.set(store::Key::BER_By_Fk, store::KeyValue(bedId));
-    while (file.next() == store::Status::Ok && file.record().fk == bedId) {
-        list.push_back(fromRecord(file.record()));
-    }
-    return list;
-}
-
 QString savedListText(const std::vector<SavedCalculation>& list) {
     QString text;
     for (const SavedCalculation& s : list) {
-        text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(QString::number(s.berId), s.naam, dateText(s.berDatum),
-                         timeOfDayText(s.berTijd));
+        text +=
+            QStringLiteral("%1\t%2\t%3\t%4\n")
+                .arg(QString::number(s.id), s.naam, dateText(s.berDatum), timeOfDayText(s.berTijd));
     }
     return text;
-}
-
-std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictionary, int32_t berId,
-                                                     Gridq& gridq) {
-    OpenFiles open(dictionary.berekeningenRelations());
-    gridq.clear();
-    store::BerekeningenFile& file = dictionary.berekeningen();
-    if (file.fetch(store::Key::BER_By_ID, store::KeyValue(berId)) != store::Status::Ok) {
-        return std::nullopt;
-    }
-    SavedCalculation saved = fromRecord(file.record());
-    saved.hasGrid = hasGrid(dictionary, berId);
-
-    readFrozenRows(dictionary, berId, gridq);
-    return saved;
 }
 
 QString savedShowText(const SavedCalculation& saved, const Gridq& gridq, bool gridSynthetic) {
     QString text;
-    text += QStringLiteral("BER:ID %1\n").arg(saved.berId);
+    text += QStringLiteral("BER:ID %1\n").arg(saved.id);
     text += QStringLiteral("Naam: %1\n").arg(saved.naam);
     text += QStringLiteral("Bereken datum: %1\n").arg(dateText(saved.berDatum));
     text += QStringLiteral("Bereken tijd: %1\n").arg(timeOfDayText(saved.berTijd));
-    text += QStringLiteral("%1 %2\n").arg(saved.eigenRuwheid != 0
-                                              ? QStringLiteral("Eigen ruwheid:")
-                                              : QStringLiteral("Berekende ruwheid:"),
-                                          pictures::format(saved.ruwheid, u"@N6_`2").trimmed());
+    text += QStringLiteral("%1 %2\n").arg(
+        saved.eigenRuwheid ? text::kEigenRuwheid : text::kBerekendeRuwheid,
+        pictures::format(saved.ruwheid, u"@N6_`2").trimmed());
     text += QStringLiteral("Rekentijd: %1\n").arg(seconds(saved.rekentijd));
-    text += QStringLiteral("Versie: %1\n").arg(saved.versie);
-    text += weatherLines(saved.versie);
+    text += QStringLiteral("Versie: %1\n").arg(saved.wolkanVersieNr);
+    text += weatherLines(saved.wolkanVersieNr);
     text += QStringLiteral("Contouren: %1\n")
                 .arg(saved.hasGrid ? QStringLiteral("ja") : QStringLiteral("nee"));
     for (const QString& warning :
-         resultWarnings(saved.versie, saved.eigenRuwheid == 0, gridSynthetic)) {
+         resultWarnings(saved.wolkanVersieNr, !saved.eigenRuwheid, gridSynthetic)) {
         text += warning + QLatin1Char('\n');
     }
     text += pointListText(gridq, 3);
     return text;
-}
-
-SavedDeleteResult deleteSavedCalculation(store::Dictionary& dictionary, int32_t berId, bool ask) {
-    OpenFiles open(dictionary.berekeningenRelations());
-    if (dictionary.berekeningen().fetch(store::Key::BER_By_ID, store::KeyValue(berId)) !=
-        store::Status::Ok) {
-        return SavedDeleteResult::NotFound;
-    }
-    switch (dictionary.berekeningenRelations().remove(ask)) {
-        case store::DeleteResult::Done:
-            return SavedDeleteResult::Done;
-        case store::DeleteResult::Cancelled:
-            return SavedDeleteResult::Cancelled;
-        case store::DeleteResult::Failed:
-            break;
-    }
-    return SavedDeleteResult::Failed;
 }
 
 }  // namespace calculation

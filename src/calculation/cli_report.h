@@ -5,6 +5,8 @@
 
 #include "calculation/berekenen.h"
 #include "calculation/grid_calculation.h"
+#include "calculation/point_list.h"
+#include "calculation/saved.h"
 #include "calculation/saving.h"
 
 #include <QJsonObject>
@@ -18,19 +20,6 @@ enum class DeleteResult;
 }  // namespace store
 
 namespace calculation {
-
-// One line of the point list, each column in the list's picture: "Nr." @N_3, "ID" 20
-// characters, "X-Coord." and "Y-Coord." @N7_, "Type", "Geur norm" and "Geur belasting"
-// @N10_`1B in the Calculation window (decimals 1) or @N10_`3B in the viewer (decimals 3).
-struct PointListLine {
-    QString nr, id, x, y, type, norm, belasting;
-    bool overschreden = false;  // the row is shown red: its load exceeds its standard
-};
-
-[[nodiscard]] std::vector<PointListLine> pointList(const Gridq& gridq, int decimals);
-// The header and one line per row, the columns separated by one blank, "overschreden" after a
-// red row.
-[[nodiscard]] QString pointListText(const Gridq& gridq, int decimals);
 
 struct CalcRequest {
     int32_t bedId = 0;
@@ -70,42 +59,15 @@ struct CalcOutcome {
 // area inside each level's contour.
 [[nodiscard]] QString gridText(const OdourGrid& grid, const ContourMap& contours);
 
-struct SavedCalculation {
-    int32_t berId = 0;
-    int32_t fk = 0;
-    QString naam;
-    uint8_t eigenRuwheid = 0;
-    double ruwheid = 0;
-    int32_t berDatum = 0;   // day number
-    int32_t berTijd = 0;    // time number (hundredths + 1)
-    int32_t rekentijd = 0;  // hundredths of a second
-    QString versie;
-    bool hasGrid = false;  // a receptor grid was saved with it
-};
-
 // Whether a company with this identifier exists.
 [[nodiscard]] bool companyExists(store::Dictionary& dictionary, int32_t bedId);
 
-// The company's saved calculations in the order of BER:By_Fk.
-[[nodiscard]] std::vector<SavedCalculation> savedCalculations(store::Dictionary& dictionary,
-                                                              int32_t bedId);
 // One line per calculation, tab-separated: BER:ID, name, date dd-mm-yyyy, time hh:mm:ss.
 [[nodiscard]] QString savedListText(const std::vector<SavedCalculation>& list);
 
-// Loads a saved calculation as the viewer does: its record, and its frozen rows into gridq
-// (emission points, then locations, each in the order saved, numbered from 1, with the
-// colours of their loads). Nothing when there is no such calculation.
-[[nodiscard]] std::optional<SavedCalculation> loadSavedCalculation(store::Dictionary& dictionary,
-                                                                   int32_t berId, Gridq& gridq);
 // The calculation's facts (with the weather it used and its warnings; `gridSynthetic`: the
 // roughness grid is recorded as synthetic) and its rows as the viewer's point list shows them.
 [[nodiscard]] QString savedShowText(const SavedCalculation& saved, const Gridq& gridq,
                                     bool gridSynthetic = false);
-
-enum class SavedDeleteResult { Done, Cancelled, Failed, NotFound };
-// Deletes the saved calculation with its frozen rows (the cascading delete of BEREKENINGEN),
-// asking "Confirm Delete" first when `ask`.
-[[nodiscard]] SavedDeleteResult deleteSavedCalculation(store::Dictionary& dictionary, int32_t berId,
-                                                       bool ask);
 
 }  // namespace calculation

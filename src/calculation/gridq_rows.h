@@ -7,10 +7,6 @@
 
 #include <cstdint>
 
-namespace store {
-class Dictionary;
-}
-
 namespace calculation {
 
 // A "B" row: label, position, the stack's values and the record's identifier; load 0.
@@ -42,10 +38,5 @@ template <typename Location>
     row.id = r.id;
     return row;
 }
-
-// The frozen rows of saved calculation `berId` into `gridq` as the viewer shows them: emission
-// points, then locations with their loads and colours, each group by identifier, numbered from 1.
-// BERBRON and BERGGL must be open.
-void readFrozenRows(store::Dictionary& dictionary, int32_t berId, Gridq& gridq);
 
 }  // namespace calculation

@@ -6,6 +6,9 @@
 
 namespace calculation::text {
 
+// The prompt of the roughness field: derived from the grid, or the user's own.
+inline const QString kBerekendeRuwheid = QStringLiteral("Berekende ruwheid:");
+inline const QString kEigenRuwheid = QStringLiteral("Eigen ruwheid:");
 inline const QString kXNietTussen = QStringLiteral("X waarde niet tussen 0 en 281800");
 inline const QString kYNietTussen = QStringLiteral("Y waarde niet tussen 300000 en 625000");
 inline const QString kXLinksonder = QStringLiteral("X waarde linksonder ");

@@ -1,5 +1,6 @@
 #include "calculation/meteo_choice.h"
 
+#include "platform/text.h"
 #include "shell/window_ids.h"
 
 #include <QRegularExpression>
@@ -7,14 +8,6 @@
 namespace calculation {
 
 namespace {
-
-QString trimmedRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return text.left(end);
-}
 
 struct Station {
     const char* name;  // BED:METEO in capitals, and as the version line names it
@@ -53,7 +46,7 @@ MeteoYears meteoYears(MeteoChoice choice) {
 }
 
 QString meteoFileFor(const QString& bedMeteo, MeteoChoice choice) {
-    const QString station = trimmedRight(bedMeteo).toUpper();
+    const QString station = platform::trimRight(bedMeteo).toUpper();
     for (const Station& s : kStations) {
         if (station == QString::fromLatin1(s.name).toUpper()) {
             return choice == MeteoChoice::Knmi2011

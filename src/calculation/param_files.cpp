@@ -2,6 +2,7 @@
 
 #include "calculation/number_text.h"
 #include "platform/cp1252.h"
+#include "platform/text.h"
 #include "platform/text_line_file.h"
 
 #include <QDir>
@@ -11,14 +12,6 @@
 namespace calculation {
 
 namespace {
-
-QString trimmedRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return text.left(end);
-}
 
 // A name or label as it goes into a line: a control character (line break, tab) would break the
 // line-oriented file for the model, so it becomes a blank, as in the model's results file.
@@ -34,7 +27,7 @@ QString blanked(QString text) {
 // The label: trailing blanks removed, then padded back to exactly 20 characters.
 std::string labelField(const QString& userId) {
     std::string label =
-        platform::cp1252::fromUnicode(trimmedRight(blanked(userId.left(kUserIdLength))));
+        platform::cp1252::fromUnicode(platform::trimRight(blanked(userId.left(kUserIdLength))));
     label.resize(kUserIdLength, ' ');
     return label;
 }
@@ -67,7 +60,7 @@ std::vector<std::string> paramLines(const ParamFileInput& input) {
     const MeteoYears years = meteoYears(meteo.isEmpty() ? MeteoChoice::Synthetic1995 : input.meteo);
     if (!meteo.isEmpty()) {
         // The full path of the input directory, as the model opens it on this system.
-        QString dir = QDir(trimmedRight(input.inputDir)).absolutePath();
+        QString dir = QDir(platform::trimRight(input.inputDir)).absolutePath();
         if (!dir.endsWith(QLatin1Char('/'))) {
             dir += QLatin1Char('/');
         }
@@ -90,7 +83,7 @@ std::vector<std::string> paramLines(const ParamFileInput& input) {
 std::vector<std::string> bronnenLines(const ParamFileInput& input, const Gridq& gridq) {
     std::vector<std::string> lines;
     lines.push_back(
-        kBronnenTitle + platform::cp1252::fromUnicode(trimmedRight(blanked(input.bedNaam))) +
+        kBronnenTitle + platform::cp1252::fromUnicode(platform::trimRight(blanked(input.bedNaam))) +
         kBronnenMadeOn + input.today.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
     lines.emplace_back(kBronnenHeader);
     for (const auto& row : gridq) {
@@ -132,7 +125,7 @@ std::vector<std::string> gglLines(const Gridq& gridq) {
 InputFilesResult makeParamFile(const ParamFileInput& input, Gridq& gridq,
                                platform::FileSystem& fs) {
     InputFilesResult result;
-    const QString paramPath = trimmedRight(input.inputDir) + kParamFile;
+    const QString paramPath = platform::trimRight(input.inputDir) + kParamFile;
     const QString bronnenPath = input.inputDir + kBronnenFile;
     const QString gglPath = input.inputDir + kGglFile;
     for (const QString& path : {paramPath, bronnenPath, gglPath}) {

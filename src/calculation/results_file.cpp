@@ -1,6 +1,7 @@
 #include "calculation/results_file.h"
 
 #include "platform/cp1252.h"
+#include "platform/text.h"
 #include "platform/text_line_file.h"
 
 #include <QDir>
@@ -16,15 +17,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-QString trimmedRight(QString text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    text.truncate(end);
-    return text;
 }
 
 }  // namespace
@@ -122,7 +114,8 @@ ResultsRead readResults(platform::TextLineReader& reader, Gridq& gridq, QString&
     if (!reader.readLine(line)) {
         return read;
     }
-    locVersienrregel = trimmedRight(platform::cp1252::toUnicode(line)).left(kVersienrregelLength);
+    locVersienrregel =
+        platform::trimRight(platform::cp1252::toUnicode(line)).left(kVersienrregelLength);
     if (!reader.readLine(line)) {
         return read;
     }
@@ -161,7 +154,7 @@ ResultsRead getCalResults(const QString& path, Gridq& gridq, QString& locVersien
     } else {
         const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         messages.show(platform::Message{
-            QString(), trimmedRight(reader.errorText()) + kErrorForFile + fullPath});
+            QString(), platform::trimRight(reader.errorText()) + kErrorForFile + fullPath});
     }
     return read;
 }

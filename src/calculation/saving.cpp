@@ -1,7 +1,8 @@
 #include "calculation/saving.h"
 
 #include "calculation/messages.h"
-#include "store/calendar.h"
+#include "platform/calendar.h"
+#include "platform/text.h"
 #include "store/dictionary.h"
 
 #include <optional>
@@ -10,30 +11,8 @@ namespace calculation {
 
 namespace {
 
-// Opens a relation manager's files for as long as it lives.
-class OpenFiles {
-public:
-    explicit OpenFiles(store::RelationManager& relations) : m_relations(relations) {
-        m_relations.open();
-    }
-    ~OpenFiles() { m_relations.close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::RelationManager& m_relations;
-};
-
 void saySaveFailed(platform::MessageSink& messages, const QString& errorText) {
     messages.show(platform::Message{QString(), text::kOpslaanMislukt + errorText});
-}
-
-QString trimmedLabel(const QString& userId) {
-    qsizetype end = userId.size();
-    while (end > 0 && userId.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return userId.left(end);
 }
 
 // Whether the company of the state is still stored as it was loaded: the same identifier, name
@@ -56,15 +35,15 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
                     const Clock& clock, const QString& resultNaam, int32_t parBedid,
                     int32_t parRuntime, uint8_t parEigenruwheid, double parRuwheid,
                     const QString& parVersienrregel) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     store::BerekeningenFile& file = dictionary.berekeningen();
     store::BerekeningenRecord& ber = file.record();
     ber.fk = parBedid;
     store::setText(ber.naam, resultNaam.left(kBerNaamLength));
     ber.eigenruwheid = parEigenruwheid;
     ber.ruwheid = parRuwheid;
-    ber.berDatum = store::today(clock);
-    ber.berTijd = store::timeNow(clock);
+    ber.berDatum = platform::today(clock);
+    ber.berTijd = platform::timeNow(clock);
     ber.rekentijd = parRuntime;
     store::setText(ber.wolkanversienr, parVersienrregel);
     if (file.insert() != store::Status::Ok) {
@@ -75,7 +54,7 @@ int32_t saveResults(store::Dictionary& dictionary, platform::MessageSink& messag
 }
 
 FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int32_t berId) {
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     store::BerbronFile& berbron = dictionary.berbron();
     store::BergglFile& berggl = dictionary.berggl();
     FrozenCopy copy;
@@ -120,7 +99,7 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
             ++copy.refused;
             copy.refusedRows.append(
                 (row.isBron() ? QStringLiteral("bron ") : QStringLiteral("GGL ")) +
-                trimmedLabel(row.userId));
+                platform::trimRight(row.userId));
         } else if (status != store::Status::Ok) {
             copy.storeFailed = true;
             copy.errorText = row.isBron() ? berbron.lastErrorText() : berggl.lastErrorText();
@@ -136,27 +115,15 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
 
 int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary,
                             platform::MessageSink& messages, const Clock& clock,
-                            const QString& resultNaam, BusyCursor* busy, FrozenCopy* copy,
+                            const QString& resultNaam, platform::BusyCursor* busy, FrozenCopy* copy,
                             const std::vector<SavePart>& parts) {
-    struct Busy {
-        BusyCursor* cursor;
-        explicit Busy(BusyCursor* c) : cursor(c) {
-            if (cursor != nullptr) {
-                cursor->setBusy(true);
-            }
-        }
-        ~Busy() {
-            if (cursor != nullptr) {
-                cursor->setBusy(false);
-            }
-        }
-    } busyWhileSaving(busy);
+    const platform::BusyScope busyWhileSaving(busy);
     state.saveResult = 0;
     if (copy != nullptr) {
         *copy = FrozenCopy{};
     }
 
-    OpenFiles open(dictionary.berekeningenRelations());
+    store::OpenFiles open(dictionary.berekeningenRelations());
     // The company file is in the transaction too: a company cannot be deleted while its
     // calculation is being saved, and one deleted before is seen as gone.
     std::vector<store::FileManager*> files = {&dictionary.bedrijven(), &dictionary.berekeningen(),

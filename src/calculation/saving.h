@@ -69,7 +69,7 @@ struct SavePart {
 // is told why. Sets and returns state.saveResult (0 when nothing was stored).
 int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary,
                             platform::MessageSink& messages, const Clock& clock,
-                            const QString& resultNaam, BusyCursor* busy = nullptr,
+                            const QString& resultNaam, platform::BusyCursor* busy = nullptr,
                             FrozenCopy* copy = nullptr, const std::vector<SavePart>& parts = {});
 
 // What the user is told after a save that left rows out: the saved calculation and the rows.

@@ -11,18 +11,6 @@
 namespace cli {
 namespace {
 
-// Opens BEDRIJVEN with every related file for as long as it lives.
-class OpenCompanies {
-public:
-    explicit OpenCompanies(store::Dictionary& d) : m_d(d) { m_d.bedrijvenRelations().open(); }
-    ~OpenCompanies() { m_d.bedrijvenRelations().close(); }
-    OpenCompanies(const OpenCompanies&) = delete;
-    OpenCompanies& operator=(const OpenCompanies&) = delete;
-
-private:
-    store::Dictionary& m_d;
-};
-
 bool fetchCompany(Context& c, int32_t id) {
     if (c.dictionary.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(id)) !=
         store::Status::Ok) {
@@ -52,14 +40,14 @@ std::optional<int32_t> idArgument(Context& c, qsizetype index, const char* what)
 int cmdInit(Context& c) {
     // Opening every file creates the missing ones empty; the roughness grid is kept by the
     // calculation, not by the relation managers, and is opened on its own.
-    OpenCompanies open(c.dictionary);
+    store::OpenFiles open(c.dictionary.bedrijvenRelations());
     const auto grid = calculation::RoughnessGrid::open(c.dictionary.pathOf(store::FileId::RUWHEID),
                                                        c.shell.errors);
     return grid ? kExitDone : kExitFailed;
 }
 
 int cmdList(Context& c) {
-    OpenCompanies open(c.dictionary);
+    store::OpenFiles open(c.dictionary.bedrijvenRelations());
     auto& bed = c.dictionary.bedrijven();
     bed.set(store::Key::BED_By_Id);
     while (bed.next() == store::Status::Ok) {
@@ -116,7 +104,7 @@ int cmdDelete(Context& c) {
     if (!id) {
         return kExitFailed;
     }
-    OpenCompanies open(c.dictionary);
+    store::OpenFiles open(c.dictionary.bedrijvenRelations());
     if (!fetchCompany(c, *id)) {
         return kExitFailed;
     }
@@ -130,7 +118,7 @@ int cmdCopy(Context& c) {
     if (!id) {
         return kExitFailed;
     }
-    OpenCompanies open(c.dictionary);
+    store::OpenFiles open(c.dictionary.bedrijvenRelations());
     if (!fetchCompany(c, *id)) {
         return kExitFailed;
     }

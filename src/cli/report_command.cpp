@@ -17,9 +17,9 @@ int cmdReport(Context& c) {
     if (!id) {
         return kExitFailed;
     }
-    const auto result = presentation::writeSavedReport(c.dictionary, *id, c.shell.glo.outputDir,
-                                                       c.args.value(QStringLiteral("--out")),
-                                                       c.sink, c.clock.now());
+    const auto result = presentation::ui::writeSavedReport(c.dictionary, *id, c.shell.glo.outputDir,
+                                                           c.args.value(QStringLiteral("--out")),
+                                                           c.sink, c.clock.now());
     if (!result.ok) {
         return kExitFailed;
     }
@@ -57,7 +57,7 @@ int cmdWindroos(Context& c) {
         complain(c, error);
         return kExitFailed;
     }
-    if (!presentation::windRoseImage(*figures).save(png, "PNG")) {
+    if (!presentation::ui::windRoseImage(*figures).save(png, "PNG")) {
         complain(c, QStringLiteral("Het plaatje kan niet worden geschreven: %1").arg(png));
         return kExitFailed;
     }

@@ -1,23 +1,18 @@
 #include "company_copy.h"
 
-#include "store/calendar.h"
+#include "definitions/messages.h"
+#include "platform/calendar.h"
+#include "platform/text.h"
 
 namespace definitions {
 namespace {
 
 constexpr int kCopyNameLength = 64;
 
-QString withoutTrailingBlanks(QString text) {
-    while (!text.isEmpty() && text.back() == QLatin1Char(' ')) {
-        text.chop(1);
-    }
-    return text;
-}
-
 }  // namespace
 
 QString proposedCopyName(const QString& sourceName) {
-    return (QStringLiteral("Kopie van ") + withoutTrailingBlanks(sourceName)).left(kCopyNameLength);
+    return (QStringLiteral("Kopie van ") + platform::trimRight(sourceName)).left(kCopyNameLength);
 }
 
 CompanyCopy::CompanyCopy(store::Dictionary& dictionary, platform::MessageSink& messages,
@@ -38,25 +33,18 @@ CompanyCopy::~CompanyCopy() {
 }
 
 int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
-                             const std::function<void(bool)>& busy) {
+                             platform::BusyCursor* busy) {
     m_locNaam = naam.left(kCopyNameLength);
     m_locMeteo = meteo.left(20);
-    if (busy) {
-        busy(true);
-    }
-    const int32_t copyId = copyInOneTransaction();
-    if (busy) {
-        busy(false);
-    }
-    return copyId;
+    const platform::BusyScope scope(busy);
+    return copyInOneTransaction();
 }
 
 int32_t CompanyCopy::copyInOneTransaction() {
     const int32_t sourceId = m_dictionary.bedrijven().record().id;
     auto failed = [this](const QString& errorText) {
-        m_messages.show(platform::Message{
-            QString(), QStringLiteral("Opslaan kopie gebiedgegevens mislukt; error:") + errorText,
-            platform::Icon::None, platform::Ok, platform::Ok, false});
+        m_messages.show(platform::Message{QString(), kKopieMislukt + errorText,
+                                          platform::Icon::None, platform::Ok, platform::Ok, false});
         return 0;
     };
     // The company and all its rows, or nothing: an interrupted or failed copy leaves no partial
@@ -71,7 +59,7 @@ int32_t CompanyCopy::copyInOneTransaction() {
     auto& bedc = m_dictionary.bedcopy();
     store::setText(bedc.record().naam, m_locNaam);
     store::setText(bedc.record().meteo, m_locMeteo);
-    bedc.record().aanmaakdatum = store::today(m_clock);
+    bedc.record().aanmaakdatum = platform::today(m_clock);
     if (bedc.insert() != store::Status::Ok) {
         return failed(bedc.lastErrorText());
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "store/dictionary.h"
@@ -34,9 +35,9 @@ public:
     // company with all its points and locations in one transaction. Returns BEDC:ID of the new
     // company, or 0 when the copy could not be stored whole: the store's message, then "Opslaan
     // kopie gebiedgegevens mislukt; error:" and the driver's text, and nothing of the copy is
-    // left. `busy` is called with true before and false after the work.
+    // left. The busy cursor (none: nullptr) is on while it works.
     int32_t confirm(const QString& naam, const QString& meteo,
-                    const std::function<void(bool)>& busy = {});
+                    platform::BusyCursor* busy = nullptr);
 
 private:
     int32_t copyInOneTransaction();

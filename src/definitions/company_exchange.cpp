@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "definitions/range_checks.h"
+#include "platform/calendar.h"
 #include "platform/cp1252.h"
-#include "store/calendar.h"
 
 namespace definitions {
 namespace {
@@ -200,10 +200,10 @@ private:
         }
         store::setText(c.bed.naam, naam);
         store::setText(c.bed.meteo, meteo);
-        c.bed.aanmaakdatum = store::today(m_clock);
+        c.bed.aanmaakdatum = platform::today(m_clock);
         if (!datum.isEmpty()) {
             const QDate date = QDate::fromString(datum, QStringLiteral("yyyyMMdd"));
-            const int32_t day = store::dayNumber(date);
+            const int32_t day = platform::dayNumber(date);
             if (day <= 0) {
                 fail(QStringLiteral("\"aanmaakdatum\" is geen datum (jjjjmmdd)."));
                 return std::nullopt;
@@ -300,18 +300,6 @@ private:
     QString m_item;
 };
 
-// Opens BEDRIJVEN with its related files for as long as it lives.
-class OpenCompanies {
-public:
-    explicit OpenCompanies(store::Dictionary& d) : m_d(d) { m_d.bedrijvenRelations().open(); }
-    ~OpenCompanies() { m_d.bedrijvenRelations().close(); }
-    OpenCompanies(const OpenCompanies&) = delete;
-    OpenCompanies& operator=(const OpenCompanies&) = delete;
-
-private:
-    store::Dictionary& m_d;
-};
-
 }  // namespace
 
 std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
@@ -323,7 +311,7 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
     if (!companies) {
         return std::nullopt;
     }
-    OpenCompanies open(dictionary);
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     auto& bed = dictionary.bedrijven();
     auto& bro = dictionary.bronnen();
     auto& ggl = dictionary.geurgevloc();
@@ -378,7 +366,7 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
 std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
                                           platform::MessageSink& messages,
                                           const QList<int32_t>& ids) {
-    OpenCompanies open(dictionary);
+    store::OpenFiles open(dictionary.bedrijvenRelations());
     auto& bed = dictionary.bedrijven();
     auto& bro = dictionary.bronnen();
     auto& ggl = dictionary.geurgevloc();
@@ -402,7 +390,7 @@ std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
         QJsonObject company;
         company.insert(QStringLiteral("naam"), store::text(bed.record().naam));
         company.insert(QStringLiteral("meteo"), store::text(bed.record().meteo));
-        const QDate date = store::dateOf(bed.record().aanmaakdatum);
+        const QDate date = platform::dateOf(bed.record().aanmaakdatum);
         if (date.isValid()) {
             company.insert(QStringLiteral("aanmaakdatum"),
                            date.toString(QStringLiteral("yyyyMMdd")));

@@ -5,9 +5,9 @@
 // BRONCOPY and GGLCOPY while it lives.
 
 #include "definitions/company_copy.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "platform/ui/core/busy_cursor.h"
 #include "store/dictionary.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ public:
     static constexpr int kMeteoLength = 19;  // LOC:METEO, 20 bytes with its NUL
 
     CopyBedrijfPresenter(store::Dictionary& dictionary, platform::MessageSink& messages,
-                         ui::BusyCursor& busy, const platform::Clock& clock);
+                         platform::BusyCursor& busy, const platform::Clock& clock);
 
     [[nodiscard]] static QStringList stations();
 
@@ -42,7 +42,7 @@ public:
 
 private:
     CompanyCopy m_copy;
-    ui::BusyCursor& m_busy;
+    platform::BusyCursor& m_busy;
     QString m_naam;
     QString m_meteo;
     bool m_done = false;

@@ -1,7 +1,7 @@
 #include "definities.h"
 
+#include "platform/calendar.h"
 #include "shell/window_placement.h"
-#include "store/calendar.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,10 +10,10 @@ namespace definitions {
 
 namespace {
 
-using ui::Align;
+using platform::ui::core::Align;
 
-const ui::Columns& bedrijvenColumns() {
-    static const ui::Columns columns{
+const platform::ui::core::Columns& bedrijvenColumns() {
+    static const platform::ui::core::Columns columns{
         {QStringLiteral("Naam"), QStringLiteral("BED:NAAM"), 170, Align::Left, u"@s254"},
         {QStringLiteral("Meteo"), QStringLiteral("BED:METEO"), 60, Align::Left, u"@s19"},
         {QStringLiteral("Aanmaak datum"), QStringLiteral("BED:AANMAAKDATUM"), 57, Align::Left,
@@ -22,8 +22,8 @@ const ui::Columns& bedrijvenColumns() {
     return columns;
 }
 
-const ui::Columns& geurgevlocColumns() {
-    static const ui::Columns columns{
+const platform::ui::core::Columns& geurgevlocColumns() {
+    static const platform::ui::core::Columns columns{
         {QStringLiteral("GGL ID"), QStringLiteral("GGL:USER_ID"), 80, Align::Left, u"@s20"},
         {QStringLiteral("X coordinaat"), QStringLiteral("GGL:X_COOR"), 56, Align::Right, u"@N9_"},
         {QStringLiteral("Y coordinaat"), QStringLiteral("GGL:Y_COOR"), 56, Align::Right, u"@N9_"},
@@ -32,8 +32,8 @@ const ui::Columns& geurgevlocColumns() {
     return columns;
 }
 
-const ui::Columns& bronnenColumns() {
-    static const ui::Columns columns{
+const platform::ui::core::Columns& bronnenColumns() {
+    static const platform::ui::core::Columns columns{
         {QStringLiteral("Bron ID"), QStringLiteral("BRO:USER_ID"), 90, Align::Left, u"@s20"},
         {QStringLiteral("X coordinaat"), QStringLiteral("BRO:X_COORD"), 55, Align::Right, u"@N9_"},
         {QStringLiteral("Y coordinaat"), QStringLiteral("BRO:Y_COORD"), 55, Align::Right, u"@N9_"},
@@ -87,7 +87,7 @@ int rowOf(const std::vector<int32_t>& ids, int32_t id) {
 
 }  // namespace
 
-const ui::Columns& columnsOf(BrowseList list) {
+const platform::ui::core::Columns& columnsOf(BrowseList list) {
     switch (list) {
         case BrowseList::Geurgevloc:
             return geurgevlocColumns();
@@ -102,18 +102,13 @@ const ui::Columns& columnsOf(BrowseList list) {
 DefinitiesPresenter::DefinitiesPresenter(const DefinitionsContext& context, DefinitiesView& view)
     : m_context(context),
       m_view(view),
-      m_sort{ui::SortHeaderState(ui::fieldNames(bedrijvenColumns())),
-             ui::SortHeaderState(ui::fieldNames(geurgevlocColumns())),
-             ui::SortHeaderState(ui::fieldNames(bronnenColumns()))} {
+      m_sort{
+          platform::ui::core::SortHeaderState(platform::ui::core::fieldNames(bedrijvenColumns())),
+          platform::ui::core::SortHeaderState(platform::ui::core::fieldNames(geurgevlocColumns())),
+          platform::ui::core::SortHeaderState(platform::ui::core::fieldNames(bronnenColumns()))} {
     m_context.dictionary.bedrijvenRelations().open();
     m_open = true;
-    m_context.dictionary.setBusyIndicator([&busy = m_context.busy](bool on) {
-        if (on) {
-            busy.begin();
-        } else {
-            busy.end();
-        }
-    });
+    m_context.dictionary.setBusyIndicator(&m_context.busy);
     // The company list takes the header sort it had when the browser was last closed; a stale
     // entry (a column that is no longer there) is skipped.
     (void)m_sort[0].fromText(shell::readSortHeader(m_context.settings));
@@ -133,7 +128,7 @@ void DefinitiesPresenter::close() {
     }
     m_open = false;
     (void)shell::writeSortHeader(m_context.settings, m_sort[0].toText());
-    m_context.dictionary.setBusyIndicator({});
+    m_context.dictionary.setBusyIndicator(nullptr);
     m_context.dictionary.bedrijvenRelations().close();
 }
 
@@ -224,7 +219,7 @@ void DefinitiesPresenter::read(BrowseList list) {
 }
 
 void DefinitiesPresenter::order(BrowseList list) {
-    const ui::SortHeaderState& sort = m_sort[static_cast<std::size_t>(list)];
+    const platform::ui::core::SortHeaderState& sort = m_sort[static_cast<std::size_t>(list)];
     Rows& r = rows(list);
     if (!sort.sorted()) {
         return;  // key order, as read
@@ -232,9 +227,9 @@ void DefinitiesPresenter::order(BrowseList list) {
     std::vector<std::size_t> index(r.ids.size());
     std::iota(index.begin(), index.end(), std::size_t{0});
     std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-        for (const ui::SortLevel& level : sort.levels()) {
+        for (const platform::ui::core::SortLevel& level : sort.levels()) {
             const auto column = static_cast<std::size_t>(level.column);
-            int c = ui::compareCells(r.cells[a][column], r.cells[b][column]);
+            int c = platform::ui::core::compareCells(r.cells[a][column], r.cells[b][column]);
             if (level.descending) {
                 c = -c;
             }
@@ -253,7 +248,7 @@ void DefinitiesPresenter::order(BrowseList list) {
     r = std::move(sorted);
 }
 
-ui::SortHeaderState& DefinitiesPresenter::sortState(BrowseList list) {
+platform::ui::core::SortHeaderState& DefinitiesPresenter::sortState(BrowseList list) {
     return m_sort[static_cast<std::size_t>(list)];
 }
 
@@ -264,11 +259,6 @@ void DefinitiesPresenter::sortChanged(BrowseList list) {
     } else {
         rereadChild(list, rows(list).selected, 0);
     }
-}
-
-void DefinitiesPresenter::sortClick(BrowseList list, int column, ui::SortClick kind) {
-    sortState(list).click(column, kind);
-    sortChanged(list);
 }
 
 void DefinitiesPresenter::rereadCompanies(int32_t id, int fallbackRow) {
@@ -400,7 +390,7 @@ void DefinitiesPresenter::add(BrowseList list) {
                 return;
             }
             store::setText(bed.record().meteo, QStringLiteral("Schiphol"));
-            bed.record().aanmaakdatum = store::today(m_context.clock);
+            bed.record().aanmaakdatum = platform::today(m_context.clock);
             id = bed.record().id;
             break;
         }

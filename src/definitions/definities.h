@@ -15,10 +15,11 @@
 
 #include "definitions/copy_bedrijf.h"
 #include "definitions/forms.h"
+#include "definitions/messages.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings_file.h"
-#include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "platform/ui/core/sort_header.h"
 #include "store/dictionary.h"
@@ -36,7 +37,7 @@ enum class BrowseList { Bedrijven = 0, Geurgevloc = 1, Bronnen = 2 };
 struct DefinitionsContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     platform::SettingsFile& settings;
     const platform::Clock& clock;
     FormHistory& history;
@@ -55,12 +56,7 @@ public:
 };
 
 // The columns of each list: headers, row field names, widths (dialog units), pictures.
-[[nodiscard]] const ui::Columns& columnsOf(BrowseList list);
-
-// Shown when an emission point or sensitive location is to be added while no company is there
-// to own it.
-inline const QString kNoCompanyText =
-    QStringLiteral("Er is geen bedrijf gekozen. Voeg eerst een bedrijf toe.");
+[[nodiscard]] const platform::ui::core::Columns& columnsOf(BrowseList list);
 
 class DefinitiesPresenter {
 public:
@@ -83,12 +79,10 @@ public:
     // The user selected a row; a new company refills the child lists.
     void select(BrowseList list, int row);
 
-    [[nodiscard]] ui::SortHeaderState& sortState(BrowseList list);
+    [[nodiscard]] platform::ui::core::SortHeaderState& sortState(BrowseList list);
     // The header sort of a list changed (the header clicked): the list is read in its new order
     // and keeps its selected row.
     void sortChanged(BrowseList list);
-    // A header click as the header passes it on: click, then sortChanged.
-    void sortClick(BrowseList list, int column, ui::SortClick kind);
 
     // Change and delete need a row; adding is always offered.
     [[nodiscard]] bool canChange(BrowseList list) const { return rowCount(list) > 0; }
@@ -129,7 +123,7 @@ private:
 
     DefinitionsContext m_context;
     DefinitiesView& m_view;
-    std::array<ui::SortHeaderState, 3> m_sort;
+    std::array<platform::ui::core::SortHeaderState, 3> m_sort;
     std::array<Rows, 3> m_rows;
     int32_t m_childrenOf = -1;  // the company whose children the child lists hold
     bool m_open = false;

@@ -1,6 +1,6 @@
 #include "forms.h"
 
-#include "store/calendar.h"
+#include "platform/calendar.h"
 #include "store/messages.h"
 
 #include <cmath>
@@ -12,19 +12,14 @@ namespace {
 
 constexpr int kFirstField = 1;
 
-int32_t toInt32(const QVariant& value) {
-    const double d = value.toDouble();
-    if (!(d == d)) {
-        return 0;
-    }
-    if (d >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (d <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(std::lround(d));
-}
+using store::toInt32;
+
+// The fields of the three forms, by their names in the layouts, in the forms' order.
+constexpr const char* kBedrijvenFormFields[] = {"NAAM", "METEO"};
+constexpr const char* kBronnenFormFields[] = {"USER_ID",    "X_COORD",      "Y_COORD",
+                                              "ST_HOOGTE",  "GEMGEBHOOGTE", "ST_BINNENDIAM",
+                                              "ST_UITTREE", "E_VERGUND"};
+constexpr const char* kGeurgevlocFormFields[] = {"USER_ID", "X_COOR", "Y_COOR", "GEURNORM"};
 
 // The value converted to the type of `like` (the field's value as read from the record).
 QVariant asTypeOf(const QVariant& like, const QVariant& value) {
@@ -76,12 +71,13 @@ RecordMessageSink::RefusedUpdateText::~RefusedUpdateText() {
 RecordFormPresenter::RecordFormPresenter(store::Dictionary& dictionary,
                                          store::RelationManager& relations,
                                          store::FileManager& file, platform::MessageSink& messages,
-                                         Request request)
+                                         Request request, std::span<const char* const> fields)
     : m_dictionary(dictionary),
       m_relations(relations),
       m_file(file),
       m_messages(messages),
-      m_request(request) {
+      m_request(request),
+      m_fields(fields) {
     m_relations.open();
     m_opened = true;
 }
@@ -99,6 +95,38 @@ RecordFormPresenter::~RecordFormPresenter() {
 void RecordFormPresenter::start() {
     m_values = readRecord();
     m_opening = m_values;
+}
+
+std::vector<QVariant> RecordFormPresenter::readRecord() const {
+    std::vector<QVariant> values;
+    values.reserve(m_fields.size());
+    for (const char* name : m_fields) {
+        values.push_back(store::fieldValue(m_file.layout(), m_file.buffer(), name));
+    }
+    return values;
+}
+
+void RecordFormPresenter::writeRecord() {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        store::setFieldValue(m_file.layout(), m_file.buffer(), m_fields[i], m_values[i]);
+    }
+}
+
+QVariant RecordFormPresenter::value(std::string_view name) const {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (name == m_fields[i]) {
+            return m_values[i];
+        }
+    }
+    return {};
+}
+
+QVariant RecordFormPresenter::fieldOf(const void* record, int field) const {
+    if (field < kFirstField || field > fieldCount()) {
+        return {};
+    }
+    return store::fieldValue(m_file.layout(), record,
+                             m_fields[static_cast<std::size_t>(field - 1)]);
 }
 
 void RecordFormPresenter::finish(Response response) {
@@ -142,7 +170,7 @@ FormStep RecordFormPresenter::confirm() {
     if (m_finished) {
         return {true, 0, false};
     }
-    writeRecord(m_values);
+    writeRecord();
     if (const auto violation = check()) {
         m_messages.show(rangeMessage(*violation));
         return {false, violation->field, false};
@@ -230,11 +258,11 @@ UpdateBedrijvenPresenter::UpdateBedrijvenPresenter(store::Dictionary& dictionary
                                                    FormHistory& history,
                                                    const platform::Clock& clock, Request request)
     : RecordFormPresenter(dictionary, dictionary.bedrijvenRelations(), dictionary.bedrijven(),
-                          messages, request),
+                          messages, request, kBedrijvenFormFields),
       m_history(history) {
     if (request == Request::Insert) {
         auto& rec = m_dictionary.bedrijven().record();
-        rec.aanmaakdatum = store::today(clock);
+        rec.aanmaakdatum = platform::today(clock);
         store::setText(rec.meteo, QStringLiteral("Schiphol"));
     }
     start();
@@ -251,24 +279,12 @@ QStringList UpdateBedrijvenPresenter::stations() {
     return {QStringLiteral("Eindhoven"), QStringLiteral("Schiphol")};
 }
 
-std::vector<QVariant> UpdateBedrijvenPresenter::readRecord() const {
-    const auto& rec = m_dictionary.bedrijven().record();
-    return {QVariant(store::text(rec.naam)), QVariant(store::text(rec.meteo))};
-}
-
-void UpdateBedrijvenPresenter::writeRecord(const std::vector<QVariant>& v) {
-    auto& rec = m_dictionary.bedrijven().record();
-    store::setText(rec.naam, v[0].toString());
-    store::setText(rec.meteo, v[1].toString());
-}
-
 void UpdateBedrijvenPresenter::remember() {
     m_history.bed = m_dictionary.bedrijven().record();
 }
 
 QVariant UpdateBedrijvenPresenter::historyValue(int field) const {
-    const store::BedrijvenRecord h = m_history.bed;
-    return field == 1 ? QVariant(store::text(h.naam)) : QVariant(store::text(h.meteo));
+    return fieldOf(&m_history.bed, field);
 }
 
 // ---- UPDATEBRONNEN --------------------------------------------------------------------------
@@ -277,7 +293,7 @@ UpdateBronnenPresenter::UpdateBronnenPresenter(store::Dictionary& dictionary,
                                                platform::MessageSink& messages,
                                                FormHistory& history, Request request)
     : RecordFormPresenter(dictionary, dictionary.bronnenRelations(), dictionary.bronnen(), messages,
-                          request),
+                          request, kBronnenFormFields),
       m_history(history) {
     start();
 }
@@ -289,58 +305,15 @@ QString UpdateBronnenPresenter::caption() const {
                                         : QStringLiteral("Wijzigen van een Bron");
 }
 
-namespace {
-
-std::vector<QVariant> bronFields(const store::BronnenRecord& r) {
-    const double stHoogte = r.stHoogte;
-    const double gemgebhoogte = r.gemgebhoogte;
-    const double stBinnendiam = r.stBinnendiam;
-    const double stUittree = r.stUittree;
-    const double eVergund = r.eVergund;
-    return {QVariant(store::text(r.userId)),
-            QVariant(static_cast<int>(r.xCoord)),
-            QVariant(static_cast<int>(r.yCoord)),
-            QVariant(stHoogte),
-            QVariant(gemgebhoogte),
-            QVariant(stBinnendiam),
-            QVariant(stUittree),
-            QVariant(eVergund)};
-}
-
-std::vector<QVariant> gglFields(const store::GeurgevlocRecord& r) {
-    const double geurnorm = r.geurnorm;
-    return {QVariant(store::text(r.userId)), QVariant(static_cast<int>(r.xCoor)),
-            QVariant(static_cast<int>(r.yCoor)), QVariant(geurnorm)};
-}
-
-}  // namespace
-
-std::vector<QVariant> UpdateBronnenPresenter::readRecord() const {
-    return bronFields(m_dictionary.bronnen().record());
-}
-
-void UpdateBronnenPresenter::writeRecord(const std::vector<QVariant>& v) {
-    auto& rec = m_dictionary.bronnen().record();
-    store::setText(rec.userId, v[0].toString());
-    rec.xCoord = toInt32(v[1]);
-    rec.yCoord = toInt32(v[2]);
-    rec.stHoogte = v[3].toDouble();
-    rec.gemgebhoogte = v[4].toDouble();
-    rec.stBinnendiam = v[5].toDouble();
-    rec.stUittree = v[6].toDouble();
-    rec.eVergund = v[7].toDouble();
-}
-
 std::optional<RangeViolation> UpdateBronnenPresenter::check() const {
-    const auto& v = values();
     BronValues b;
-    b.xCoord = toInt32(v[1]);
-    b.yCoord = toInt32(v[2]);
-    b.stHoogte = v[3].toDouble();
-    b.gemGebHoogte = v[4].toDouble();
-    b.stBinnendiam = v[5].toDouble();
-    b.stUittree = v[6].toDouble();
-    b.eVergund = v[7].toDouble();
+    b.xCoord = toInt32(value("X_COORD"));
+    b.yCoord = toInt32(value("Y_COORD"));
+    b.stHoogte = value("ST_HOOGTE").toDouble();
+    b.gemGebHoogte = value("GEMGEBHOOGTE").toDouble();
+    b.stBinnendiam = value("ST_BINNENDIAM").toDouble();
+    b.stUittree = value("ST_UITTREE").toDouble();
+    b.eVergund = value("E_VERGUND").toDouble();
     return checkBronnen(b);
 }
 
@@ -349,7 +322,7 @@ void UpdateBronnenPresenter::remember() {
 }
 
 QVariant UpdateBronnenPresenter::historyValue(int field) const {
-    return bronFields(m_history.bro)[static_cast<std::size_t>(field - 1)];
+    return fieldOf(&m_history.bro, field);
 }
 
 // ---- UPDATEGEURGEVLOC -----------------------------------------------------------------------
@@ -358,7 +331,7 @@ UpdateGeurGevLocPresenter::UpdateGeurGevLocPresenter(store::Dictionary& dictiona
                                                      platform::MessageSink& messages,
                                                      FormHistory& history, Request request)
     : RecordFormPresenter(dictionary, dictionary.geurgevlocRelations(), dictionary.geurgevloc(),
-                          messages, request),
+                          messages, request, kGeurgevlocFormFields),
       m_history(history) {
     start();
 }
@@ -370,21 +343,8 @@ QString UpdateGeurGevLocPresenter::caption() const {
                                         : QStringLiteral("Wijzigen van een GGL");
 }
 
-std::vector<QVariant> UpdateGeurGevLocPresenter::readRecord() const {
-    return gglFields(m_dictionary.geurgevloc().record());
-}
-
-void UpdateGeurGevLocPresenter::writeRecord(const std::vector<QVariant>& v) {
-    auto& rec = m_dictionary.geurgevloc().record();
-    store::setText(rec.userId, v[0].toString());
-    rec.xCoor = toInt32(v[1]);
-    rec.yCoor = toInt32(v[2]);
-    rec.geurnorm = v[3].toDouble();
-}
-
 std::optional<RangeViolation> UpdateGeurGevLocPresenter::check() const {
-    const auto& v = values();
-    return checkGeurgevloc(GglValues{toInt32(v[1]), toInt32(v[2])});
+    return checkGeurgevloc(GglValues{toInt32(value("X_COOR")), toInt32(value("Y_COOR"))});
 }
 
 void UpdateGeurGevLocPresenter::remember() {
@@ -392,7 +352,7 @@ void UpdateGeurGevLocPresenter::remember() {
 }
 
 QVariant UpdateGeurGevLocPresenter::historyValue(int field) const {
-    return gglFields(m_history.ggl)[static_cast<std::size_t>(field - 1)];
+    return fieldOf(&m_history.ggl, field);
 }
 
 }  // namespace definitions

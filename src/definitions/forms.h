@@ -24,6 +24,8 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace definitions {
@@ -124,15 +126,18 @@ public:
     [[nodiscard]] Response response() const { return m_response; }
 
 protected:
+    // `fields`: the names of the form's fields in the file's layout ("X_COORD"), in the form's
+    // order; field n of the form is fields[n - 1].
     RecordFormPresenter(store::Dictionary& dictionary, store::RelationManager& relations,
-                        store::FileManager& file, platform::MessageSink& messages, Request request);
+                        store::FileManager& file, platform::MessageSink& messages, Request request,
+                        std::span<const char* const> fields);
     // Reads the fields from the record buffer; called by the subclass's constructor.
     void start();
 
-    // The fields of the record in the buffer, in field order.
-    [[nodiscard]] virtual std::vector<QVariant> readRecord() const = 0;
-    // Writes the fields into the record buffer.
-    virtual void writeRecord(const std::vector<QVariant>& values) = 0;
+    // The form's value of its field `name`.
+    [[nodiscard]] QVariant value(std::string_view name) const;
+    // Field n (1-based) of the form as it stands in `record`, a record of the form's file.
+    [[nodiscard]] QVariant fieldOf(const void* record, int field) const;
     // The first range violation of the values, if any.
     [[nodiscard]] virtual std::optional<RangeViolation> check() const { return std::nullopt; }
     // The record buffer becomes the history record; field n of the history record.
@@ -145,11 +150,15 @@ protected:
 private:
     void finish(Response response);
     [[nodiscard]] FormStep storeChange();
+    // The form's fields of the record in the buffer, and back into it.
+    [[nodiscard]] std::vector<QVariant> readRecord() const;
+    void writeRecord();
 
     store::RelationManager& m_relations;
     store::FileManager& m_file;
     platform::MessageSink& m_messages;
     Request m_request;
+    std::span<const char* const> m_fields;
     std::vector<QVariant> m_values;
     std::vector<QVariant> m_opening;
     bool m_finished = false;
@@ -168,8 +177,6 @@ public:
     [[nodiscard]] static QStringList stations();
 
 protected:
-    std::vector<QVariant> readRecord() const override;
-    void writeRecord(const std::vector<QVariant>& values) override;
     void remember() override;
     QVariant historyValue(int field) const override;
 
@@ -187,8 +194,6 @@ public:
     [[nodiscard]] QString caption() const override;
 
 protected:
-    std::vector<QVariant> readRecord() const override;
-    void writeRecord(const std::vector<QVariant>& values) override;
     std::optional<RangeViolation> check() const override;
     void remember() override;
     QVariant historyValue(int field) const override;
@@ -206,8 +211,6 @@ public:
     [[nodiscard]] QString caption() const override;
 
 protected:
-    std::vector<QVariant> readRecord() const override;
-    void writeRecord(const std::vector<QVariant>& values) override;
     std::optional<RangeViolation> check() const override;
     void remember() override;
     QVariant historyValue(int field) const override;

@@ -1,5 +1,7 @@
 #include "range_checks.h"
 
+#include "definitions/messages.h"
+
 namespace definitions {
 namespace {
 
@@ -18,10 +20,10 @@ bool outside(double value, double low, double high) {
 
 std::optional<RangeViolation> checkCoordinates(int32_t x, int32_t y) {
     if (x < 0 || x > 281800) {
-        return RangeViolation{QStringLiteral("X Coord. niet tussen 0 en 281800"), kFieldX};
+        return RangeViolation{kXNietTussen, kFieldX};
     }
     if (y < 300000 || y > 625000) {
-        return RangeViolation{QStringLiteral("Y Coord. niet tussen 300000 en 625000"), kFieldY};
+        return RangeViolation{kYNietTussen, kFieldY};
     }
     return std::nullopt;
 }
@@ -37,22 +39,19 @@ std::optional<RangeViolation> checkBronnen(const BronValues& v) {
         return value != value || outside(value, low, high);
     };
     if (bad(v.gemGebHoogte, 0.0, 100.0)) {
-        return RangeViolation{QStringLiteral("Gem. Gebouwhoogte niet tussen 0 en 100"),
-                              kFieldGemGebHoogte};
+        return RangeViolation{kGebouwhoogteNietTussen, kFieldGemGebHoogte};
     }
     if (bad(v.stHoogte, 0.0, 100.0)) {
-        return RangeViolation{QStringLiteral("EP Hoogte niet tussen 0 en 100"), kFieldStHoogte};
+        return RangeViolation{kHoogteNietTussen, kFieldStHoogte};
     }
     if (bad(v.stBinnendiam, 0.1, 99.0)) {
-        return RangeViolation{QStringLiteral("EP Binnendiameter niet tussen 0,1 en 99"),
-                              kFieldBinnendiam};
+        return RangeViolation{kBinnendiameterNietTussen, kFieldBinnendiam};
     }
     if (bad(v.stUittree, 0.1, 10.0)) {
-        return RangeViolation{QStringLiteral("EP Uittree niet tussen 0,1 en 10"), kFieldUittree};
+        return RangeViolation{kUittreeNietTussen, kFieldUittree};
     }
     if (bad(v.eVergund, 0.0, 1500000.0)) {
-        return RangeViolation{QStringLiteral("E aanvraag niet tussen 0 en 1500000"),
-                              kFieldEVergund};
+        return RangeViolation{kAanvraagNietTussen, kFieldEVergund};
     }
     return std::nullopt;
 }

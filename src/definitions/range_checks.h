@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "definitions/messages.h"
 #include "platform/messages.h"
 
 namespace definitions {
-
-inline const QString kRangeCaption = QStringLiteral("Fout in invoerbereik");
 
 // The first range that a record violates: the message text and the form field (its place in the
 // tab order, from 1) that gets the focus back.

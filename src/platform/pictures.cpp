@@ -1,5 +1,7 @@
 #include "platform/pictures.h"
 
+#include "platform/calendar.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -207,44 +209,18 @@ bool readCount(QStringView s, qsizetype& i, int max, int& out) {
     return i > start;
 }
 
-// Calendar arithmetic on the proleptic Gregorian calendar (days relative to 1 January 1970).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 struct Civil {
     int year;
     int month;
     int day;
 };
 
-Civil civilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
-}
-
-// Day 0 of the day numbers is 28 December 1800.
-const int64_t kDayZero = daysFromCivil(1800, 12, 28);
-const int64_t kLastDay = daysFromCivil(9999, 12, 31) - kDayZero;
-
 std::optional<Civil> civilFromDayNumber(int32_t dayNumber) {
-    if (dayNumber < 1 || dayNumber > kLastDay) {
+    const QDate date = dateOf(dayNumber);
+    if (!date.isValid() || date.year() > 9999) {
         return std::nullopt;
     }
-    return civilFromDays(kDayZero + dayNumber);
+    return Civil{date.year(), date.month(), date.day()};
 }
 
 QString twoDigits(int v) {
@@ -443,23 +419,6 @@ QString formatTime(int32_t time, QStringView picture) {
         out += u':' + twoDigits(static_cast<int>(seconds % 60));
     }
     return out;
-}
-
-QString prettyNumber(QStringView text) {
-    const std::string bytes = text.trimmed().toString().toStdString();
-    std::string_view number(bytes);
-    if (!number.empty() && number.front() == '+') {
-        number.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec != std::errc() || !std::isfinite(value)) {
-        value = 0.0;
-    }
-    static const NumberPicture kPicture = *parseNumberPicture(u"@E25_.14");
-    QString shown = format(value, kPicture);
-    shown.remove(u' ');
-    return shown;
 }
 
 std::optional<double> parseNumber(QStringView text, const NumberPicture& picture) {

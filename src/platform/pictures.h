@@ -76,11 +76,6 @@ struct NumberPicture {
 // unknown picture gives an empty text.
 [[nodiscard]] QString formatTime(int32_t time, QStringView picture);
 
-// Text for a number that another component reads back: the text read as a number (a point as
-// decimal mark; a text that holds no number counts as 0), shown with "@E25_.14" and with every
-// blank removed, for example "15500000000000.E-008" for "155000".
-[[nodiscard]] QString prettyNumber(QStringView text);
-
 // The number typed into an entry field with `picture`, or nullopt when the text cannot be read
 // as one value without guessing:
 // - blanks around the text are ignored; an empty text is 0 (a blank-when-zero field shows 0 as

@@ -1,6 +1,7 @@
 #include "presentation/bubble_chart.h"
 
 #include "platform/pictures.h"
+#include "platform/text.h"
 #include "presentation/contour_layer.h"
 
 #include <cmath>
@@ -13,21 +14,9 @@ using platform::ui_chart::kAxisY;
 using platform::ui_chart::LabelComponent;
 using platform::ui_chart::LabelLocation;
 
-namespace {
-
-QString withoutTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ') {
-        --end;
-    }
-    return text.left(end);
-}
-
-}  // namespace
-
 QString bubbleToolTip(const calculation::GridqRow& row) {
     namespace pic = platform::pictures;
-    const QString head = QString::number(row.volgnummer) + u' ' + withoutTrailingBlanks(row.userId);
+    const QString head = QString::number(row.volgnummer) + u' ' + platform::trimRight(row.userId);
     if (row.type == calculation::kTypeBron) {
         return head + QStringLiteral(": emissiepunt, ") +
                pic::format(row.eVergund, u"@N11_").trimmed() + QStringLiteral(" ouE/s");
@@ -53,7 +42,7 @@ void drawBubble(ChartComponent& chart, const calculation::Gridq& gridq, const QS
     }
     chart.setAxisScaleVisible(kAxisY, true);
     chart.setAxisScaleVisible(kAxisX, true);
-    chart.setFootnote(withoutTrailingBlanks(bedNaam));
+    chart.setFootnote(platform::trimRight(bedNaam));
 
     const int n = static_cast<int>(gridq.size());
     chart.setRepaint(false);

@@ -1,8 +1,11 @@
 #include "presentation/report.h"
 
 #include "calculation/meteo_choice.h"
+#include "platform/busy_cursor.h"
+#include "platform/calendar.h"
 #include "platform/pictures.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/text.h"
+#include "store/dictionary.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,17 +47,9 @@ const QStringList kGglHeader = {QStringLiteral("Volgnummer"),  QStringLiteral("G
                                 QStringLiteral("Xcoordinaat"), QStringLiteral("Ycoordinaat"),
                                 QStringLiteral("Geurnorm"),    QStringLiteral("Geurbelasting")};
 
-QString trimRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace()) {
-        --end;
-    }
-    return text.left(end);
-}
-
 // A number in its picture, trailing blanks removed and leading ones kept.
 QString number(double value, QStringView picture) {
-    return trimRight(pic::format(value, picture));
+    return platform::trimRight(pic::format(value, picture), platform::Trailing::WhiteSpace);
 }
 
 // Rounded to 0.01, half up, the way the pictures round.
@@ -111,31 +106,36 @@ platform::docx::Table table(const std::vector<QStringList>& rows, const RunForma
 
 }  // namespace
 
-int32_t dayNumber(const QDate& date) {
-    return date.isValid() ? static_cast<int32_t>(QDate(1800, 12, 28).daysTo(date)) : 0;
-}
-
-int32_t timeValue(const QTime& time) {
-    return time.isValid() ? time.msecsSinceStartOfDay() / 10 + 1 : 0;
-}
-
 ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
                          const QString& versieRegel, const QDateTime& now) {
     ReportFacts f;
     f.naam = kNogNietBekend;
     f.eigenRuwheid = eigenRuwheid;
     f.ruwheid = ruwheid;
-    f.berDatum = dayNumber(now.date());
-    f.berTijd = timeValue(now.time());
+    f.berDatum = platform::dayNumber(now.date());
+    f.berTijd = platform::timeNumber(now.time());
     f.rekentijd = runtime;
     f.wolkanVersieNr = versieRegel;
     return f;
 }
 
+ReportFacts calculationWindowFacts(store::Dictionary& dict, int32_t saveResult, bool eigenRuwheid,
+                                   double locRuwheid, int32_t runtime, const QString& versieRegel,
+                                   const QDateTime& now) {
+    if (saveResult == 0) {
+        return unsavedFacts(eigenRuwheid, locRuwheid, runtime, versieRegel, now);
+    }
+    store::BerekeningenFile& ber = dict.berekeningen();
+    if (ber.fetch(store::Key::BER_By_ID, saveResult) != store::Status::Ok) {
+        ber.clear();
+    }
+    return calculation::savedCalculation(ber.record());
+}
+
 QString headerText(const ReportInput& input) {
     return QStringLiteral("Gegenereerd op: ") +
-           pic::formatDate(dayNumber(input.moment.date()), u"@D6-") + QStringLiteral(" met ") +
-           input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
+           pic::formatDate(platform::dayNumber(input.moment.date()), u"@D6-") +
+           QStringLiteral(" met ") + input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
 }
 
 QStringList factLines(const ReportInput& input) {
@@ -143,21 +143,24 @@ QStringList factLines(const ReportInput& input) {
     int32_t day = f.berDatum;
     int32_t time = f.berTijd;
     if (input.variant == ReportVariant::Bekijken) {
-        day = dayNumber(input.moment.date());
-        time = timeValue(input.moment.time());
+        day = platform::dayNumber(input.moment.date());
+        time = platform::timeNumber(input.moment.time());
     }
     QStringList lines;
     lines << QString();
-    lines << QStringLiteral("Naam van de berekening: ") + trimRight(f.naam);
+    lines << QStringLiteral("Naam van de berekening: ") +
+                 platform::trimRight(f.naam, platform::Trailing::WhiteSpace);
     lines << QStringLiteral("Gemaakt op: ") + leftJustifiedDate(day) + QStringLiteral("  ") +
                  pic::formatTime(time, u"@T4");
     lines << QStringLiteral("Rekentijd: ") + pic::formatTime(f.rekentijd, u"@T4");
-    lines << QStringLiteral("Naam van het bedrijf: ") + trimRight(input.bedNaam);
+    lines << QStringLiteral("Naam van het bedrijf: ") +
+                 platform::trimRight(input.bedNaam, platform::Trailing::WhiteSpace);
     lines << QString();
     lines << (f.eigenRuwheid ? QStringLiteral("Eigen ruwheid: ")
                              : QStringLiteral("Berekende ruwheid: ")) +
                  roughnessText(input) + QStringLiteral(" m");
-    lines << QStringLiteral("Meteo station: ") + trimRight(input.bedMeteo);
+    lines << QStringLiteral("Meteo station: ") +
+                 platform::trimRight(input.bedMeteo, platform::Trailing::WhiteSpace);
     lines << QString();
     return lines;
 }
@@ -177,7 +180,8 @@ std::vector<QStringList> bronTableRows(const calculation::Gridq& gridq) {
         if (r.type != calculation::kTypeBron) {
             continue;
         }
-        rows.push_back({QString::number(r.volgnummer), trimRight(r.userId),
+        rows.push_back({QString::number(r.volgnummer),
+                        platform::trimRight(r.userId, platform::Trailing::WhiteSpace),
                         number(r.xPos, u"@N7_`0"), number(r.yPos, u"@N7_`0"),
                         number(r.stHoogte, u"@N5_`1"), number(r.gebHoogte, u"@N5_`1"),
                         number(r.stBinnen, u"@N5_`2"), number(r.stUittree, u"@N6_`2"),
@@ -192,7 +196,8 @@ std::vector<QStringList> gglTableRows(const calculation::Gridq& gridq) {
         if (r.type != calculation::kTypeGgl) {
             continue;
         }
-        rows.push_back({QString::number(r.volgnummer), trimRight(r.userId),
+        rows.push_back({QString::number(r.volgnummer),
+                        platform::trimRight(r.userId, platform::Trailing::WhiteSpace),
                         number(r.xPos, u"@N7_`0"), number(r.yPos, u"@N7_`0"),
                         number(r.limit, u"@N6_`1"), number(r.value, u"@N7`1")});
     }
@@ -223,7 +228,7 @@ platform::docx::Document buildReport(const ReportInput& input) {
     page.leftMarginPoints = 30;
     page.rightMarginPoints = 30;
     doc.setPageSetup(page);
-    doc.setTitle(trimRight(input.facts.naam));
+    doc.setTitle(platform::trimRight(input.facts.naam, platform::Trailing::WhiteSpace));
 
     Paragraph header = line(headerText(input), kHeaderFont);
     header.alignment = Alignment::Centre;
@@ -286,7 +291,7 @@ platform::docx::Document buildReport(const ReportInput& input) {
 QString reportFileName(const QString& naam, const QDateTime& moment) {
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
     QString base;
-    for (const QChar c : trimRight(naam)) {
+    for (const QChar c : platform::trimRight(naam, platform::Trailing::WhiteSpace)) {
         base.append(c.unicode() < 0x20 || c.unicode() == 0x7F || kForbidden.contains(c) ? u'_' : c);
     }
     base = base.trimmed();
@@ -323,9 +328,9 @@ QString notOpenedText(const QString& path) {
 }
 
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy,
+                        platform::MessageSink& messages, platform::BusyCursor* busy,
                         platform::FileSystem& fs) {
-    std::optional<ui::BusyScope> scope;
+    std::optional<platform::BusyScope> scope;
     if (busy != nullptr) {
         scope.emplace(*busy);
     }
@@ -368,7 +373,7 @@ ReportResult saveReport(const ReportInput& input, const QString& outputDir,
 
 ReportResult writeReport(const ReportInput& input, const QString& outputDir,
                          platform::MessageSink& messages, DocumentOpener& opener,
-                         ui::BusyCursor* busy) {
+                         platform::BusyCursor* busy) {
     ReportResult result = saveReport(input, outputDir, messages, busy);
     if (result.path.isEmpty()) {
         return result;

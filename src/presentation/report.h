@@ -6,6 +6,7 @@
 // itself reads nothing else.
 
 #include "calculation/gridq.h"
+#include "calculation/saved.h"
 #include "platform/docx/docx_writer.h"
 #include "platform/file_system.h"
 #include "platform/messages.h"
@@ -16,8 +17,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace platform {
 class BusyCursor;
+}
+
+namespace store {
+class Dictionary;
 }
 
 namespace presentation {
@@ -30,15 +35,7 @@ inline const QString kNogNietBekend = QStringLiteral("Nog niet bekend");
 inline const QString kWordPlotFile = QStringLiteral("WordPlot.bmp");
 
 // The facts of the calculation, as the BEREKENINGEN record holds them.
-struct ReportFacts {
-    QString naam;               // BER:NAAM
-    bool eigenRuwheid = false;  // BER:EIGENRUWHEID
-    double ruwheid = 0;         // BER:RUWHEID
-    int32_t berDatum = 0;       // BER:BER_DATUM, day number
-    int32_t berTijd = 0;        // BER:BER_TIJD, hundredths of a second since midnight plus one
-    int32_t rekentijd = 0;      // BER:REKENTIJD, hundredths of a second
-    QString wolkanVersieNr;     // BER:WOLKANVERSIENR
-};
+using ReportFacts = calculation::SavedCalculation;
 
 // Which window makes the report: it decides where "Gemaakt op:" comes from and how the roughness
 // is shown.
@@ -63,15 +60,19 @@ struct ReportInput {
     QString windRoseTitle;
 };
 
-// Day numbers (28 December 1800 is day 0) and times of day (hundredths of a second since
-// midnight plus one) of a moment.
-[[nodiscard]] int32_t dayNumber(const QDate& date);
-[[nodiscard]] int32_t timeValue(const QTime& time);
-
 // The facts of a calculation made in the Calculation window that has not been saved there:
 // named "Nog niet bekend", dated `now`, with the run time and version line of the last run.
 [[nodiscard]] ReportFacts unsavedFacts(bool eigenRuwheid, double ruwheid, int32_t runtime,
                                        const QString& versieRegel, const QDateTime& now);
+
+// The facts of the Calculation window's report: with `saveResult` (the BER:ID saved last in the
+// window, 0 while none) the stored record, fetched into the BEREKENINGEN buffer (a record that
+// cannot be fetched leaves the buffer cleared: blank texts and zero numbers); without it the
+// unsaved facts of the last run. The file must be open.
+[[nodiscard]] ReportFacts calculationWindowFacts(store::Dictionary& dict, int32_t saveResult,
+                                                 bool eigenRuwheid, double locRuwheid,
+                                                 int32_t runtime, const QString& versieRegel,
+                                                 const QDateTime& now);
 
 // The text of the page header.
 [[nodiscard]] QString headerText(const ReportInput& input);
@@ -123,14 +124,14 @@ struct ReportResult {
 // be saved, a message says so. The busy cursor is on while the document is built and saved, and
 // off for the message.
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
-                        platform::MessageSink& messages, ui::BusyCursor* busy = nullptr,
+                        platform::MessageSink& messages, platform::BusyCursor* busy = nullptr,
                         platform::FileSystem& fs = platform::localFileSystem());
 
 // saveReport(), then the document opened with `opener`; where it cannot be opened, a message
 // says where the file is.
 ReportResult writeReport(const ReportInput& input, const QString& outputDir,
                          platform::MessageSink& messages, DocumentOpener& opener,
-                         ui::BusyCursor* busy = nullptr);
+                         platform::BusyCursor* busy = nullptr);
 
 // The messages of the report. Where the report was not opened, the folder and the file name
 // each stand on a line of their own with non-breaking blanks, so that a message box never

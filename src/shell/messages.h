@@ -12,10 +12,4 @@ inline QString workDirNotCreated(QStringView path) {
            QStringLiteral(") niet aanmaken!");
 }
 
-// The chart library cannot be used on this computer; everything else works.
-inline const QString kChartUnavailable = QStringLiteral(
-    "Een onderdeel benodigd voor de grafische functies van deze applicatie kon niet geladen "
-    "worden op deze PC.| De grafieken kunnen daarom niet getoond worden; alle andere functies "
-    "werken wel.| Informeer bij uw systeembeheerder om dit probleem op te lossen");
-
 }  // namespace shell::messages

@@ -20,7 +20,6 @@ void startUp(Shell& shell) {
 void frameStartUp(Shell& shell) {
     shell.glo.homeDir = shell.options.homeDir.isEmpty() ? currentHomeDir() : shell.options.homeDir;
     prepareWorkDirs(shell.glo, shell.messages);
-    shell.chartAvailable = checkChart(shell.options.chartProbe, shell.messages);
 }
 
 void shutDown(Shell& shell) {
@@ -32,26 +31,6 @@ void shutDown(Shell& shell) {
         // A settings file that cannot be written only loses its bookkeeping entry.
         (void)shell.settings->setValue(kBookkeepingSection, kBookkeepingKey, u"0");
     }
-}
-
-bool checkChart(const ChartProbe& probe, platform::MessageSink& messages) {
-    if (!probe) {
-        return true;
-    }
-    bool usable = false;
-    try {
-        usable = probe();
-    } catch (...) {
-        usable = false;
-    }
-    if (!usable) {
-        platform::Message message;
-        message.text = messages::kChartUnavailable;
-        message.buttons = platform::Ok;
-        message.defaultButton = platform::Ok;
-        messages.show(message);
-    }
-    return usable;
 }
 
 int runProgram(Shell& shell, const std::function<int(Shell&)>& body) {

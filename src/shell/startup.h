@@ -2,7 +2,7 @@
 // Start-up and shutdown of the program without its windows, in this order:
 //   startUp       help file, error manager, settings manager (bound to the settings file, its
 //                 bookkeeping section read);
-//   frameStartUp  while the main frame opens: home directory, working directories, chart check;
+//   frameStartUp  while the main frame opens: home directory, working directories;
 //   shutDown      when the frame has closed: the bookkeeping section written, the settings
 //                 manager closed.
 // The program calls the three around its main frame; the command line and tests call
@@ -19,13 +19,9 @@
 
 namespace shell {
 
-// True when the chart library can be used here. It may throw; that counts as false.
-using ChartProbe = std::function<bool()>;
-
 struct StartUpOptions {
-    QString settingsPath;   // empty: platform::SettingsFile::defaultPath()
-    QString homeDir;        // empty: the process's current directory (currentHomeDir())
-    ChartProbe chartProbe;  // empty: nothing to check (a program without charts)
+    QString settingsPath;  // empty: platform::SettingsFile::defaultPath()
+    QString homeDir;       // empty: the process's current directory (currentHomeDir())
     // False for a program that changes no setting (the command line): shutDown then leaves the
     // settings file alone instead of writing its bookkeeping entry.
     bool writeBookkeeping = true;
@@ -47,7 +43,6 @@ struct Shell {
     QString helpFile;                                // set by startUp
     std::optional<platform::SettingsFile> settings;  // bound by startUp, kept after shutDown
     QString bookkeepingSectors;                      // as read by startUp
-    bool chartAvailable = false;                     // set by frameStartUp
     bool closed = false;                             // set by shutDown
 };
 
@@ -58,17 +53,12 @@ inline constexpr QStringView kBookkeepingKey = u"Sectors";
 
 void startUp(Shell& shell);
 
-// Sets glo.homeDir, prepares the working directories (prepareWorkDirs) and checks the chart
-// library (checkChart).
+// Sets glo.homeDir and prepares the working directories (prepareWorkDirs).
 void frameStartUp(Shell& shell);
 
 // Writes "Sectors" = 0 in the bookkeeping section. Safe to call twice; the second call does
 // nothing.
 void shutDown(Shell& shell);
-
-// Runs the probe; when it says no (or throws) shows the one message that the charts cannot be
-// shown (OK, no caption). An empty probe is not run and shows nothing. Never stops start-up.
-bool checkChart(const ChartProbe& probe, platform::MessageSink& messages);
 
 // startUp, frameStartUp, `body`, shutDown; shutDown also runs when `body` throws (the
 // exception is passed on). Returns what `body` returns.

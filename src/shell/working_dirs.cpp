@@ -1,5 +1,6 @@
 #include "shell/working_dirs.h"
 
+#include "platform/text.h"
 #include "shell/messages.h"
 
 #include <QDir>
@@ -7,14 +8,6 @@
 
 namespace shell {
 namespace {
-
-QString trimmedRight(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ') {
-        --end;
-    }
-    return text.left(end);
-}
 
 // True when anything of that name is there, a dangling symbolic link included.
 bool nameExists(const QString& path) {
@@ -28,7 +21,7 @@ void ensureDir(const QString& path, platform::MessageSink& messages) {
     }
     if (!QDir().mkdir(path)) {
         platform::Message message;
-        message.text = messages::workDirNotCreated(trimmedRight(path));
+        message.text = messages::workDirNotCreated(platform::trimRight(path));
         message.buttons = platform::Ok;
         message.defaultButton = platform::Ok;
         messages.show(message);

@@ -235,8 +235,8 @@ void Dictionary::setWriteAccessCheck(std::function<bool(const QString& path)> wr
     m_context->writable = std::move(writable);
 }
 
-void Dictionary::setBusyIndicator(std::function<void(bool)> busy) {
-    m_context->busy = std::move(busy);
+void Dictionary::setBusyIndicator(platform::BusyCursor* busy) {
+    m_context->busy = busy;
 }
 
 void Dictionary::setRuwheidHooks(std::function<void()> open, std::function<void()> close) {

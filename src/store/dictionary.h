@@ -31,6 +31,7 @@
 //
 // Not thread-safe: one dictionary per thread.
 
+#include "platform/busy_cursor.h"
 #include "store/file_manager.h"
 #include "store/relation_manager.h"
 
@@ -125,8 +126,8 @@ public:
     // read-only directory does. For a read-only mode and for tests.
     void setWriteAccessCheck(std::function<bool(const QString& path)> writable);
 
-    // Called with true before and false after the work of a cascading delete (busy cursor).
-    void setBusyIndicator(std::function<void(bool)> busy);
+    // The busy cursor shown during the work of a cascading delete; nullptr for none.
+    void setBusyIndicator(platform::BusyCursor* busy);
     // Called when the relation manager of RUWHEID opens or closes it.
     void setRuwheidHooks(std::function<void()> open, std::function<void()> close);
 

@@ -3,7 +3,9 @@
 #include "platform/cp1252.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace store {
 
@@ -28,6 +30,104 @@ bool setText(char* data, std::size_t size, bool fixed, const QString& value) {
     std::memcpy(data, bytes.data(), n);
     std::memset(data + n, fixed ? ' ' : '\0', size - n);
     return n == bytes.size();
+}
+
+int32_t toInt32(const QVariant& value) {
+    const double d = value.toDouble();
+    if (std::isnan(d)) {
+        return 0;
+    }
+    if (d >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (d <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(std::lround(d));
+}
+
+const Field* findField(const Layout& layout, std::string_view name) {
+    for (const Field& f : layout.fields) {
+        if (name == f.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+QVariant fieldValue(const Field& field, const void* record) {
+    const char* at = static_cast<const char*>(record) + field.offset;
+    switch (field.type) {
+        case FieldType::Int32: {
+            int32_t v;
+            std::memcpy(&v, at, sizeof v);
+            return QVariant(static_cast<int>(v));
+        }
+        case FieldType::Byte: {
+            uint8_t v;
+            std::memcpy(&v, at, sizeof v);
+            return QVariant(static_cast<int>(v));
+        }
+        case FieldType::Double: {
+            double v;
+            std::memcpy(&v, at, sizeof v);
+            return QVariant(v);
+        }
+        case FieldType::Float: {
+            float v;
+            std::memcpy(&v, at, sizeof v);
+            return QVariant(static_cast<double>(v));
+        }
+        case FieldType::CText:
+            return QVariant(text(at, field.size, false));
+        case FieldType::FixedText:
+            return QVariant(text(at, field.size, true));
+    }
+    return {};
+}
+
+void setFieldValue(const Field& field, void* record, const QVariant& value) {
+    char* at = static_cast<char*>(record) + field.offset;
+    switch (field.type) {
+        case FieldType::Int32: {
+            const int32_t v = toInt32(value);
+            std::memcpy(at, &v, sizeof v);
+            return;
+        }
+        case FieldType::Byte: {
+            const auto v = static_cast<uint8_t>(std::clamp(toInt32(value), 0, 255));
+            std::memcpy(at, &v, sizeof v);
+            return;
+        }
+        case FieldType::Double: {
+            const double v = value.toDouble();
+            std::memcpy(at, &v, sizeof v);
+            return;
+        }
+        case FieldType::Float: {
+            const auto v = static_cast<float>(value.toDouble());
+            std::memcpy(at, &v, sizeof v);
+            return;
+        }
+        case FieldType::CText:
+            (void)setText(at, field.size, false, value.toString());
+            return;
+        case FieldType::FixedText:
+            (void)setText(at, field.size, true, value.toString());
+            return;
+    }
+}
+
+QVariant fieldValue(const Layout& layout, const void* record, std::string_view name) {
+    const Field* field = findField(layout, name);
+    return field != nullptr ? fieldValue(*field, record) : QVariant();
+}
+
+void setFieldValue(const Layout& layout, void* record, std::string_view name,
+                   const QVariant& value) {
+    if (const Field* field = findField(layout, name)) {
+        setFieldValue(*field, record, value);
+    }
 }
 
 namespace {

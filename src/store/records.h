@@ -8,10 +8,12 @@
 // text()/setText() to move them to and from QString.
 
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace store {
 
@@ -228,6 +230,26 @@ struct Field {
     const char* description = nullptr;  // mixed-case name for messages, e.g. "BB:X_Coord"
     FieldCheck check = {};
 };
+
+// ---- Typed access by field name ----------------------------------------------------------------
+// A value of a record's field: an int for Int32 and Byte fields, a double for Double and Float
+// fields, a QString (without its padding) for texts. Setting one converts the value to the
+// field's type: whole numbers rounded to the nearest and kept within the type (not a number: 0),
+// texts cut to the field.
+
+struct Layout;
+
+// The field `name` (without the prefix: "X_COORD") of a layout; nullptr when it has none.
+[[nodiscard]] const Field* findField(const Layout& layout, std::string_view name);
+[[nodiscard]] QVariant fieldValue(const Field& field, const void* record);
+void setFieldValue(const Field& field, void* record, const QVariant& value);
+// The same by name; a name the layout does not have reads as an invalid QVariant and is not set.
+[[nodiscard]] QVariant fieldValue(const Layout& layout, const void* record, std::string_view name);
+void setFieldValue(const Layout& layout, void* record, std::string_view name,
+                   const QVariant& value);
+// A value as a whole number of an Int32 field: rounded to the nearest, kept within int32_t, 0 for
+// what is not a number.
+[[nodiscard]] int32_t toInt32(const QVariant& value);
 
 // ---- Files and keys ---------------------------------------------------------------------------
 

@@ -224,14 +224,9 @@ DeleteResult RelationManager::remove(bool ask) {
         std::memcpy(&id, f.buffer(), sizeof id);
         return static_cast<int64_t>(id);
     }();
-    auto busy = [this](bool on) {
-        if (m_context.busy) {
-            m_context.busy(on);
-        }
-    };
     int retries = 0;
     for (;;) {
-        busy(true);
+        platform::BusyScope busy(m_context.busy);
         open();
         std::vector<Storage*> files;
         collectCascade(files);
@@ -239,7 +234,7 @@ DeleteResult RelationManager::remove(bool ask) {
         Storage* failed = nullptr;
         if (!tx.begin(files, kLockWaitMs, &failed)) {
             const QString error = m_context.connection.errorText();
-            busy(false);
+            busy.restore();
             close();
             errors.notice(msg::transactionCancelledTitle(),
                           msg::transactionCancelled(
@@ -288,7 +283,7 @@ DeleteResult RelationManager::remove(bool ask) {
             }
             f.m_haveRead = false;
         }
-        busy(false);
+        busy.restore();
         close();
         if (childFailed) {
             f.m_lastError = error;

@@ -89,4 +89,17 @@ private:
     std::vector<Relation> m_relations;
 };
 
+// Keeps a relation manager's set of files open for as long as it lives: open() when made (which
+// may throw, as RelationManager::open), close() when it ends.
+class OpenFiles {
+public:
+    explicit OpenFiles(RelationManager& relations) : m_relations(relations) { m_relations.open(); }
+    ~OpenFiles() { m_relations.close(); }
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+
+private:
+    RelationManager& m_relations;
+};
+
 }  // namespace store

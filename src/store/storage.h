@@ -8,6 +8,7 @@
 // and one index per further key, named after the key ("By_Name"), that leaves out zero and blank
 // values. Texts are stored as UTF-8 and compared by the VV_NOCASE collation.
 
+#include "platform/busy_cursor.h"
 #include "store/records.h"
 #include "store/sqlite.h"
 
@@ -30,7 +31,7 @@ public:
     QString homeDir;
     platform::ErrorManager& errors;
     sql::Connection connection;
-    std::function<void(bool)> busy;  // busy indication during a cascading delete
+    platform::BusyCursor* busy = nullptr;  // shown during a cascading delete
     // Whether a file or directory may be written (access(2) unless replaced).
     std::function<bool(const QString& path)> writable;
     // The wait before a scripted retry of a failed delete or identifier (the lock wait).

@@ -20,9 +20,9 @@ namespace {
 
 struct Viewer {
     explicit Viewer(Fixture& f) {
-        presentation::BekijkenContext context{*f.dict, f.messages, f.busy, f.clock};
-        window = std::make_unique<ui::BekijkenWindow>(context, *f.services, f.opener,
-                                                      f.paths().outputDir);
+        presentation::viewer::BekijkenContext context{*f.dict, f.messages, f.busy, f.clock};
+        window = std::make_unique<presentation::viewer::ui::BekijkenWindow>(
+            context, *f.services, f.opener, f.paths().outputDir);
         window->open();
     }
     ~Viewer() { window->accept(); }
@@ -30,14 +30,18 @@ struct Viewer {
     T* get(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
-    QAbstractItemModel* saved() const { return get<ui::RecordListView>("?LIST")->model(); }
-    QAbstractItemModel* points() const { return get<ui::RecordListView>("?LIST1")->model(); }
+    QAbstractItemModel* saved() const {
+        return get<platform::ui::RecordListView>("?LIST")->model();
+    }
+    QAbstractItemModel* points() const {
+        return get<platform::ui::RecordListView>("?LIST1")->model();
+    }
     QString point(int row, int column) const {
         return points()->index(row, column).data().toString().trimmed();
     }
     void remove() const { QTest::mouseClick(get<QPushButton>("?DELETE"), Qt::LeftButton); }
 
-    std::unique_ptr<ui::BekijkenWindow> window;
+    std::unique_ptr<presentation::viewer::ui::BekijkenWindow> window;
 };
 
 }  // namespace
@@ -72,7 +76,7 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
 
     QCOMPARE(v.saved()->rowCount(), 2);
     // Names too long for their column keep their distinguishing end, and show whole as a tip.
-    QCOMPARE(v.get<ui::RecordListView>("?LIST")->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(v.get<platform::ui::RecordListView>("?LIST")->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(v.saved()->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Tweede"));
     QCOMPARE(v.saved()->headerData(1, Qt::Horizontal), QVariant(QStringLiteral("Bereken datum")));
     QCOMPARE(v.saved()->index(0, 0).data().toString().trimmed(), QStringLiteral("Eerste"));
@@ -82,7 +86,8 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
 
     // The first is shown: its points, its roughness, its chart.
     QCOMPARE(v.get<QLabel>("?RUWHEID:PROMPT")->text(), QStringLiteral("Berekende ruwheid:"));
-    QCOMPARE(v.get<ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(), QStringLiteral("0,12"));
+    QCOMPARE(v.get<platform::ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(),
+             QStringLiteral("0,12"));
     QCOMPARE(v.points()->rowCount(), 5);
     struct Row {
         const char* type;
@@ -124,9 +129,10 @@ void TestBekijkenWindow::opensOnTheBufferedCompanyAndShowsItsCalculations() {
     QCOMPARE(f.opener.opened.size(), 1);
 
     // Highlighting the second: an own roughness.
-    v.get<ui::RecordListView>("?LIST")->setCurrentRow(1);
+    v.get<platform::ui::RecordListView>("?LIST")->setCurrentRow(1);
     QCOMPARE(v.get<QLabel>("?RUWHEID:PROMPT")->text(), QStringLiteral("Eigen ruwheid:"));
-    QCOMPARE(v.get<ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(), QStringLiteral("0,25"));
+    QCOMPARE(v.get<platform::ui::NumericEdit>("?LOC:RUWHEID")->text().trimmed(),
+             QStringLiteral("0,25"));
     QCOMPARE(v.point(2, 6), QStringLiteral("1,000"));
     QCOMPARE(v.window->presenter().reportInput().facts.naam, QStringLiteral("Tweede"));
     QVERIFY(f.messages.messages.empty());

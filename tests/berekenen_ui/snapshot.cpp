@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(ui::DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     testing_ui::Fixture f;
     QDir::setCurrent(f.home());
@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", qPrintable(model.errorText()));
         return 3;
     }
-    calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                          f.paths(), model.ping(), {}};
+    calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                  f.paths(), model.ping(), {}};
     int status = 0;
     {
-        ui::BerekenenWindow w(context, *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);
         w.move(20, 20);
         w.resize(1100, 620);
         w.open();
@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
         });
         QApplication::exec();
     }
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.move(20, 20);
     v.resize(1100, 700);
     v.open();

@@ -4,6 +4,7 @@
 #include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "calculation/window/ui/berekenen_window.h"
+#include "platform/calendar.h"
 #include "platform/model_library.h"
 #include "platform/ui/record_list.h"
 #include "platform/ui_chart/chart_control.h"
@@ -49,9 +50,10 @@ struct Window {
         if (!model.isLoaded()) {
             QVERIFY2(model.load(), qPrintable(model.errorText()));
         }
-        calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                              f.paths(), model.ping(), {}};
-        window = std::make_unique<ui::BerekenenWindow>(context, *f.services, f.opener);
+        calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                      f.paths(), model.ping(), {}};
+        window = std::make_unique<calculation::window::ui::BerekenenWindow>(context, *f.services,
+                                                                            f.opener);
         window->open();
     }
     ~Window() {
@@ -67,18 +69,18 @@ struct Window {
     void choose(int index) const { emit get<QComboBox>("?BED:NAAM")->activated(index); }
     void start() const { QTest::mouseClick(button("?STARTCALCULATIONSBUTTON"), Qt::LeftButton); }
     QString cell(int row, int column) const {
-        auto* list = get<ui::RecordListView>("?LIST1");
+        auto* list = get<platform::ui::RecordListView>("?LIST1");
         return list->model()->index(row, column).data().toString();
     }
     QColor cellColour(int row, int column) const {
-        auto* list = get<ui::RecordListView>("?LIST1");
+        auto* list = get<platform::ui::RecordListView>("?LIST1");
         return list->model()->index(row, column).data(Qt::ForegroundRole).value<QColor>();
     }
     calculation::BerekenenState& state() const { return window->presenter().state(); }
 
     Fixture& fixture;
     static inline platform::ModelLibrary model;
-    std::unique_ptr<ui::BerekenenWindow> window;
+    std::unique_ptr<calculation::window::ui::BerekenenWindow> window;
 };
 
 }  // namespace
@@ -143,8 +145,8 @@ void TestBerekenenWindow::opensWithItsControlsAndTheBufferedCompany() {
     QCOMPARE(company->itemText(1), QStringLiteral("Akkerman"));
     QCOMPARE(company->currentIndex(), -1);
     QCOMPARE(company->placeholderText(), QStringLiteral("Akkerman"));
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 0);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->headerData(6, Qt::Horizontal),
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 0);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->headerData(6, Qt::Horizontal),
              QVariant(QStringLiteral("Geur belasting")));
     QVERIFY(f.messages.messages.empty());
 
@@ -264,10 +266,10 @@ void TestBerekenenWindow::calculationShowsLoadsChartAndReport() {
     f.import(testing_ui::kTwoCompanies);
     f.writeRoughness(155000, 463000, 0.25f);
     Window w(f);
-    QAbstractItemModelTester tester(w.get<ui::RecordListView>("?LIST1")->model(),
+    QAbstractItemModelTester tester(w.get<platform::ui::RecordListView>("?LIST1")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.choose(0);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 5);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 5);
     w.start();
     QVERIFY2(f.messages.messages.empty(), qPrintable(f.messages.texts().join(u'|')));
 
@@ -375,7 +377,7 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     // Another company: its points with empty loads; nothing of it to save until it is
     // calculated, with an own roughness as it lies outside the grid.
     w.choose(1);
-    QCOMPARE(w.get<ui::RecordListView>("?LIST1")->model()->rowCount(), 2);
+    QCOMPARE(w.get<platform::ui::RecordListView>("?LIST1")->model()->rowCount(), 2);
     QCOMPARE(w.cell(1, 6).trimmed(), QString());
     QVERIFY(!w.button("?SAVECALCBUTTON")->isEnabled());
     QTest::mouseClick(w.get<QCheckBox>("?EIGEN_RUWHEID"), Qt::LeftButton);
@@ -412,7 +414,7 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     QCOMPARE(ruwheid, 0.25);
     QCOMPARE(ber.record().rekentijd, runtime);
     QCOMPARE(store::text(ber.record().wolkanversienr), QStringLiteral("Testmodel 1.0"));
-    QCOMPARE(ber.record().berDatum, presentation::dayNumber(QDate(2026, 12, 12)));
+    QCOMPARE(ber.record().berDatum, platform::dayNumber(QDate(2026, 12, 12)));
     QCOMPARE(f.dict->berbron().records(), 1);
     QCOMPARE(f.dict->berggl().records(), 1);
     f.dict->berggl().set(store::Key::BG_By_Fk, saved);
@@ -508,10 +510,11 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
     qunsetenv("VV_FAKE_GRID_MS");
 
     // The viewer shows the saved map with the calculation that has one, none with the other.
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.open();
-    auto* list = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST"));
+    auto* list = v.findChild<platform::ui::RecordListView*>(QStringLiteral("?LIST"));
     QCOMPARE(list->model()->rowCount(), 2);
     auto* viewerExport = v.findChild<QPushButton*>(QStringLiteral("?EXPORTBUTTON"));
     bool withMap = false;

@@ -4,8 +4,8 @@
 // in the Calculation window and for a saved calculation in the viewer.
 
 #include "calculation/meteo_choice.h"
+#include "calculation/ui/meteo_controls.h"
 #include "calculation/window/ui/berekenen_window.h"
-#include "calculation/window/ui/meteo_controls.h"
 #include "platform/model_library.h"
 #include "presentation/viewer/ui/bekijken_window.h"
 #include "window_fixture.h"
@@ -36,7 +36,7 @@ platform::ModelLibrary& model() {
     return library;
 }
 
-calculation::BerekenenContext contextOf(testing_ui::Fixture& f) {
+calculation::window::BerekenenContext contextOf(testing_ui::Fixture& f) {
     return {*f.dict, f.messages, f.busy, f.clock, f.paths(), model().ping(), {}};
 }
 
@@ -82,7 +82,7 @@ void TestMeteo::dropDownKeptAcrossReopening() {
     const QStringList entries = {QStringLiteral("1995\u20131999 (synthetisch)"),
                                  QStringLiteral("2011\u20132020 (KNMI, gemeten)")};
     {
-        ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
         w.open();
         auto* meteo = child<QComboBox>(w, "?METEO");
         QVERIFY(meteo != nullptr);
@@ -108,7 +108,7 @@ void TestMeteo::dropDownKeptAcrossReopening() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\r\nMeteo=2011-2020\r\n"));
     {
-        ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
         w.open();
         QCOMPARE(child<QComboBox>(w, "?METEO")->currentIndex(), 1);
         QCOMPARE(w.presenter().state().meteo, calculation::MeteoChoice::Knmi2011);
@@ -153,7 +153,7 @@ void TestMeteo::warningsBelowThePointList() {
     QVERIFY(QDir::setCurrent(f.home()));
     f.import(testing_ui::kTwoCompanies);
     f.writeRoughness(155000, 463000, 0.3f, grid);
-    ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
+    calculation::window::ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
     w.open();
     // Nothing computed yet: no warnings.
     QVERIFY(shown(w).warnings.isEmpty());
@@ -180,7 +180,7 @@ void TestMeteo::viewerShowsTheSavedWeather() {
     f.writeRoughness(155000, 463000, 0.3f);
     QString versie;
     {
-        ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(contextOf(f), *f.services, f.opener);
         w.open();
         emit child<QComboBox>(w, "?BED:NAAM")->activated(0);
         emit child<QComboBox>(w, "?METEO")->activated(1);
@@ -193,8 +193,9 @@ void TestMeteo::viewerShowsTheSavedWeather() {
     }
     QDir::setCurrent(before);
     QVERIFY(versie.endsWith(QStringLiteral("Eindhoven 2011-2020")));
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.open();
     const Shown s = shown(v);
     QCOMPARE(s.versie, versie + QLatin1Char('\n') + kAttribution);

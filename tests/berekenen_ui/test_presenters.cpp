@@ -12,7 +12,7 @@ using testing_ui::Fixture;
 
 namespace {
 
-class FakeBerekenenView : public calculation::BerekenenView {
+class FakeBerekenenView : public calculation::window::BerekenenView {
 public:
     void drawBubble(const calculation::Gridq&, const QString&) override { ++draws; }
     std::optional<QString> askResultNaam() override { return name; }
@@ -23,7 +23,7 @@ public:
     std::vector<presentation::ReportInput> reports;
 };
 
-class FakeBekijkenView : public presentation::BekijkenView {
+class FakeBekijkenView : public presentation::viewer::BekijkenView {
 public:
     void drawBubble(const calculation::Gridq&, const QString&,
                     const calculation::ContourMap*) override {
@@ -47,9 +47,9 @@ struct Berekenen {
     explicit Berekenen(Fixture& f)
         : context{*f.dict, f.messages, f.busy, f.clock, f.paths(), model().ping(), {}},
           presenter(context, view) {}
-    calculation::BerekenenContext context;
+    calculation::window::BerekenenContext context;
     FakeBerekenenView view;
-    calculation::BerekenenPresenter presenter;
+    calculation::window::BerekenenPresenter presenter;
 };
 
 // The BERGGL loads stored under `berId`, in key order.
@@ -82,7 +82,7 @@ void TestPresenters::savingBelongsToTheCalculatedCompany() {
     const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
     f.writeRoughness(155000, 463000, 0.25f);
     Berekenen b(f);
-    calculation::BerekenenPresenter& p = b.presenter;
+    calculation::window::BerekenenPresenter& p = b.presenter;
     p.chooseCompany(0);
     QCOMPARE(p.start(), calculation::StartResult::Calculated);
     QVERIFY(p.state().saveEnabled);
@@ -126,7 +126,7 @@ void TestPresenters::viewerReportsOnlyAHighlightedCalculation() {
     const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
     testing_ui::saveCalculation(f, ids[0], QStringLiteral("Zeeman 1"), false, 0.1, {1, 2, 3});
     FakeBekijkenView view;
-    presentation::BekijkenPresenter p({*f.dict, f.messages, f.busy, f.clock}, view);
+    presentation::viewer::BekijkenPresenter p({*f.dict, f.messages, f.busy, f.clock}, view);
     QVERIFY(p.toWordEnabled());
     p.toWord();
     QCOMPARE(view.reports.size(), size_t{1});
@@ -154,7 +154,7 @@ void TestPresenters::feedbackAfterRunAndSave() {
     f.import(testing_ui::kTwoCompanies);
     f.writeRoughness(155000, 463000, 0.25f);
     Berekenen b(f);
-    calculation::BerekenenPresenter& p = b.presenter;
+    calculation::window::BerekenenPresenter& p = b.presenter;
     p.chooseCompany(0);
     QCOMPARE(p.statusText(), QString());
 

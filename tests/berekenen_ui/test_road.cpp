@@ -35,11 +35,11 @@ void TestRoad::calculateSaveViewReportDelete() {
     platform::ModelLibrary model;
     QVERIFY2(model.load(), qPrintable(model.errorText()));
     QVERIFY2(!model.path().contains(QStringLiteral("fake-model")), qPrintable(model.path()));
-    calculation::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
-                                          f.paths(), model.ping(), {}};
+    calculation::window::BerekenenContext context{*f.dict,   f.messages,   f.busy, f.clock,
+                                                  f.paths(), model.ping(), {}};
     QString saved;
     {
-        ui::BerekenenWindow w(context, *f.services, f.opener);
+        calculation::window::ui::BerekenenWindow w(context, *f.services, f.opener);
         w.open();
         emit w.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->activated(0);
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("?STARTCALCULATIONSBUTTON")),
@@ -71,18 +71,19 @@ void TestRoad::calculateSaveViewReportDelete() {
     }
 
     // The viewer opens on the company the Calculation window left in the buffer.
-    presentation::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
-    ui::BekijkenWindow v(viewContext, *f.services, f.opener, f.paths().outputDir);
+    presentation::viewer::BekijkenContext viewContext{*f.dict, f.messages, f.busy, f.clock};
+    presentation::viewer::ui::BekijkenWindow v(viewContext, *f.services, f.opener,
+                                               f.paths().outputDir);
     v.open();
     QCOMPARE(v.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->placeholderText(),
              QStringLiteral("Zeeman"));
-    auto* list = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST"));
+    auto* list = v.findChild<platform::ui::RecordListView*>(QStringLiteral("?LIST"));
     QCOMPARE(list->model()->rowCount(), 1);
     QCOMPARE(list->model()->index(0, 0).data().toString().trimmed(),
              QStringLiteral("Aanvraag 2026"));
     QCOMPARE(v.findChild<QLabel*>(QStringLiteral("?RUWHEID:PROMPT"))->text(),
              QStringLiteral("Berekende ruwheid:"));
-    auto* points = v.findChild<ui::RecordListView*>(QStringLiteral("?LIST1"));
+    auto* points = v.findChild<platform::ui::RecordListView*>(QStringLiteral("?LIST1"));
     QCOMPARE(points->model()->rowCount(), 5);
     QCOMPARE(static_cast<int>(v.chart().chart()->bubbles().size()), 5);
 

@@ -38,8 +38,8 @@ Fixture::Fixture() {
     const QString ini = parent.filePath(QStringLiteral("test.INI"));
     qputenv(platform::SettingsFile::kPathVariable, QFile::encodeName(ini));
     settings = std::make_unique<platform::SettingsFile>(ini);
-    services =
-        std::make_unique<ui::WindowServices>(ui::WindowServices{messages, busy, help, *settings});
+    services = std::make_unique<shell::ui::core::WindowServices>(
+        shell::ui::core::WindowServices{messages, busy, help, *settings});
     dict = std::make_unique<store::Dictionary>(home(), errors);
     const calculation::CalculationPaths p = paths();
     qputenv("VV_FAKE_MODEL_INPUT", QFile::encodeName(p.inputDir));

@@ -6,10 +6,10 @@
 // dialog of a calculation.
 
 #include "calculation/berekenen.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings_file.h"
-#include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/core/help.h"
 #include "presentation/report.h"
 #include "shell/ui/core/window_services.h"
@@ -28,7 +28,7 @@ namespace testing_ui {
 // A message sink that also notes whether the busy cursor was on when each message came.
 class CursorAwareSink : public platform::RecordingSink {
 public:
-    explicit CursorAwareSink(const ui::BusyCursor& busy) : m_busy(busy) {}
+    explicit CursorAwareSink(const platform::BusyCursor& busy) : m_busy(busy) {}
     platform::Button show(const platform::Message& message) override {
         busyAtMessage.push_back(m_busy.busy());
         return RecordingSink::show(message);
@@ -36,7 +36,7 @@ public:
     std::vector<bool> busyAtMessage;
 
 private:
-    const ui::BusyCursor& m_busy;
+    const platform::BusyCursor& m_busy;
 };
 
 class RecordingOpener : public presentation::DocumentOpener {
@@ -65,11 +65,11 @@ struct Fixture {
     QString home() const { return parent.filePath(QStringLiteral("home")); }
 
     QTemporaryDir parent;
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     CursorAwareSink messages{busy};
-    ui::RecordingHelp help;
+    platform::ui::core::RecordingHelp help;
     std::unique_ptr<platform::SettingsFile> settings;
-    std::unique_ptr<ui::WindowServices> services;
+    std::unique_ptr<shell::ui::core::WindowServices> services;
     platform::ErrorManager errors{messages};
     std::unique_ptr<store::Dictionary> dict;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(14, 5, 7))};

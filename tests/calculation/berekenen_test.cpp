@@ -21,16 +21,24 @@ using calctest::bron;
 using calctest::ggl;
 using calculation::StartResult;
 
-// Records the busy cursor and the messages in one sequence, so their order can be checked.
-struct Journal : platform::MessageSink, calculation::BusyCursor {
+// Records every change of the busy cursor and the messages in one sequence, so their order can
+// be checked.
+struct Journal : platform::MessageSink, platform::BusyCursor {
     platform::Button show(const platform::Message& message) override {
         events.push_back(message.text);
         return platform::Ok;
     }
-    void setBusy(bool busy) override {
-        events.push_back(busy ? QStringLiteral("<busy>") : QStringLiteral("<normal>"));
+    void begin() override {
+        ++depth;
+        events.push_back(QStringLiteral("<busy>"));
     }
+    void end() override {
+        --depth;
+        events.push_back(QStringLiteral("<normal>"));
+    }
+    [[nodiscard]] bool busy() const override { return depth > 0; }
     QStringList events;
+    int depth = 0;
 };
 
 QDateTime at(int h, int m, int s, int ms = 0) {

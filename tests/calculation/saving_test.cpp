@@ -2,8 +2,8 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/cli_report.h"
+#include "platform/calendar.h"
 #include "platform/clock.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 #include "test_support.h"
 
@@ -164,9 +164,9 @@ TEST_F(Store, SavingStoresTheRecordAndLinkedFrozenRows) {
     EXPECT_EQ(saved->eigenRuwheid, 0);
     EXPECT_EQ(saved->ruwheid, 0.25);
     EXPECT_EQ(saved->rekentijd, 1234);
-    EXPECT_EQ(saved->versie, QStringLiteral("Model 2.0"));
-    EXPECT_EQ(saved->berDatum, store::dayNumber(QDate(2026, 3, 4)));
-    EXPECT_EQ(saved->berTijd, store::timeNumber(QTime(15, 16, 17, 180)));
+    EXPECT_EQ(saved->wolkanVersieNr, QStringLiteral("Model 2.0"));
+    EXPECT_EQ(saved->berDatum, platform::dayNumber(QDate(2026, 3, 4)));
+    EXPECT_EQ(saved->berTijd, platform::timeNumber(QTime(15, 16, 17, 180)));
     ASSERT_EQ(gridq.size(), 5u);
     EXPECT_EQ(gridq[2].value, 2.5);
     EXPECT_EQ(gridq[2].colorNfg, calculation::kRed);
@@ -345,7 +345,7 @@ TEST_F(Store, SavingAfterAnotherCompanyWasLoadedTakesThatCompany) {
     EXPECT_EQ(saved->fk, b);
     EXPECT_EQ(saved->rekentijd, 77);
     EXPECT_EQ(saved->ruwheid, 0.31);
-    EXPECT_EQ(saved->versie, QStringLiteral("Model 2.0"));
+    EXPECT_EQ(saved->wolkanVersieNr, QStringLiteral("Model 2.0"));
     ASSERT_EQ(gridq.size(), 2u);
     EXPECT_EQ(gridq[0].userId.trimmed(), QStringLiteral("EP-B"));
     EXPECT_EQ(gridq[1].value, 0.0);

@@ -4,18 +4,6 @@
 #include <ostream>
 #include <stdexcept>
 
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
-void PrintTo(const QStringList& texts, std::ostream* out) {
-    *out << '{';
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        *out << (i > 0 ? ", " : "") << '"' << texts[i].toStdString() << '"';
-    }
-    *out << '}';
-}
-
 namespace calctest {
 
 QString dataPath(const QString& name) {

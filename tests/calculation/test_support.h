@@ -3,6 +3,7 @@
 
 #include "calculation/berekenen.h"
 #include "calculation/gridq.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 #include <QByteArray>
@@ -13,29 +14,10 @@
 #include <ostream>
 #include <string>
 
-// Readable failure output for Qt texts.
-void PrintTo(const QString& text, std::ostream* out);
-void PrintTo(const QStringList& texts, std::ostream* out);
-
 namespace calctest {
 
-// Prints a case of a parameterised test by its name (bring it in with a using-declaration in
-// the namespace of the case).
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
-// Names the instances of a parameterised test after the `name` of their case.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
+using test_support::CaseName;
+using test_support::PrintTo;
 
 [[nodiscard]] QString dataPath(const QString& name);
 [[nodiscard]] QByteArray readBytes(const QString& path);

@@ -3,8 +3,8 @@
 
 #include "definitions/company_exchange.h"
 #include "definitions/range_checks.h"
+#include "platform/calendar.h"
 #include "platform/cp1252.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +196,7 @@ TEST(Import, KeysThatMayBeLeftOutGetTheValuesOfANewRecord) {
     auto& bed = h.dict.bedrijven();
     ASSERT_EQ(bed.fetch(store::Key::BED_By_Id, store::KeyValue(ids->front())), store::Status::Ok);
     EXPECT_EQ(store::text(bed.record().meteo), QStringLiteral("Schiphol"));
-    EXPECT_EQ(+bed.record().aanmaakdatum, store::dayNumber(QDate(2026, 12, 13)));
+    EXPECT_EQ(+bed.record().aanmaakdatum, platform::dayNumber(QDate(2026, 12, 13)));
     auto& bro = h.dict.bronnen();
     ASSERT_EQ(bro.fetch(store::Key::BRO_By_Fk, store::KeyValue(ids->front())), store::Status::Ok);
     EXPECT_EQ(+bro.record().stBinnendiam, 0.5);

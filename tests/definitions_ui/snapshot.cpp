@@ -4,8 +4,8 @@
 
 #include "definitions/ui/definities_window.h"
 #include "definitions/ui/form_windows.h"
+#include "platform/calendar.h"
 #include "platform/ui/dialog_units.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ void seed(store::Dictionary& dict) {
         store::setText(bed.record().naam, names[i]);
         store::setText(bed.record().meteo,
                        i == 1 ? QStringLiteral("Eindhoven") : QStringLiteral("Schiphol"));
-        bed.record().aanmaakdatum = store::dayNumber(QDate(2010, 3, 5 + i));
+        bed.record().aanmaakdatum = platform::dayNumber(QDate(2010, 3, 5 + i));
         (void)bed.insert();
         const int32_t id = bed.record().id;
         for (int s = 0; s < 3; ++s) {
@@ -58,16 +58,16 @@ void seed(store::Dictionary& dict) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(ui::DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
     platform::SettingsFile settings(dir.filePath(QStringLiteral("snapshot.INI")));
     platform::RecordingSink messages;
     platform::ErrorManager errors(messages);
     store::Dictionary dict(dir.path(), errors);
-    ui::RecordingBusyCursor busy;
-    ui::RecordingHelp help;
-    ui::WindowServices services{messages, busy, help, settings};
+    platform::RecordingBusyCursor busy;
+    platform::ui::core::RecordingHelp help;
+    shell::ui::core::WindowServices services{messages, busy, help, settings};
     platform::SystemClock clock;
     definitions::FormHistory history;
     definitions::DefinitionsContext context{dict, messages, busy, settings, clock, history};
@@ -82,33 +82,33 @@ int main(int argc, char** argv) {
         w.hide();
     };
     {
-        ui::DefinitiesWindow browser(context, services);
+        definitions::ui::DefinitiesWindow browser(context, services);
         save(browser, QStringLiteral("definities.png"));
     }
     (void)dict.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(2));
     {
         definitions::UpdateBedrijvenPresenter p(dict, messages, history, clock,
                                                 definitions::Request::Change);
-        ui::UpdateBedrijvenWindow w(services, p);
+        definitions::ui::UpdateBedrijvenWindow w(services, p);
         save(w, QStringLiteral("update_bedrijven.png"));
     }
     (void)dict.bronnen().fetch(store::Key::BRO_By_ID, store::KeyValue(4));
     {
         definitions::UpdateBronnenPresenter p(dict, messages, history,
                                               definitions::Request::Change);
-        ui::UpdateBronnenWindow w(services, p);
+        definitions::ui::UpdateBronnenWindow w(services, p);
         save(w, QStringLiteral("update_bronnen.png"));
     }
     (void)dict.geurgevloc().fetch(store::Key::GGL_By_Id, store::KeyValue(3));
     {
         definitions::UpdateGeurGevLocPresenter p(dict, messages, history,
                                                  definitions::Request::Change);
-        ui::UpdateGeurGevLocWindow w(services, p);
+        definitions::ui::UpdateGeurGevLocWindow w(services, p);
         save(w, QStringLiteral("update_geurgevloc.png"));
     }
     {
         definitions::CopyBedrijfPresenter p(dict, messages, busy, clock);
-        ui::CopyBedrijfWindow w(services, p);
+        definitions::ui::CopyBedrijfWindow w(services, p);
         save(w, QStringLiteral("copy_bedrijf.png"));
     }
     dict.bedrijvenRelations().close();

@@ -3,7 +3,7 @@
 
 #include "definitions/definities.h"
 #include "definitions/forms.h"
-#include "store/calendar.h"
+#include "platform/calendar.h"
 #include "store/dictionary.h"
 
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ struct Fixture {
     platform::RecordingSink messages;
     platform::ErrorManager errors{messages};  // not the forms' sink: the fallback
     store::Dictionary dict{dir.path(), errors};
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
     FormHistory history;
     DefinitionsContext context{dict, messages, busy, settings, clock, history};
@@ -69,7 +69,7 @@ void TestDefinitionsPresenters::formLeftWithoutAnswerReleasesIdentifier() {
     QCOMPARE(browser.idOf(BrowseList::Bedrijven, 0), 1);
     QCOMPARE(browser.value(BrowseList::Bedrijven, 0, 0).toString(), u"Jansen"_s);
     QCOMPARE(browser.value(BrowseList::Bedrijven, 0, 2).toInt(),
-             int(store::dayNumber(QDate(2026, 12, 11))));
+             int(platform::dayNumber(QDate(2026, 12, 11))));
     QCOMPARE(f.messages.messages.size(), std::size_t(0));
 }
 

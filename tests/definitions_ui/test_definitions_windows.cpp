@@ -7,11 +7,11 @@
 #include "definitions/forms.h"
 #include "definitions/ui/definities_window.h"
 #include "definitions/ui/form_windows.h"
+#include "platform/calendar.h"
 #include "platform/settings_file.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/record_list.h"
 #include "shell/window_placement.h"
-#include "store/calendar.h"
 #include "store/dictionary.h"
 
 #include <QApplication>
@@ -29,7 +29,10 @@
 #include <functional>
 #include <memory>
 
-using namespace ui;
+using namespace platform::ui::core;
+using namespace platform::ui;
+using namespace shell::ui::core;
+using namespace definitions::ui;
 using namespace Qt::Literals::StringLiterals;
 using definitions::BrowseList;
 
@@ -46,7 +49,7 @@ struct Fixture {
     definitions::RecordMessageSink storeMessages{messages};
     platform::ErrorManager errors{storeMessages};
     store::Dictionary dict{dir.path(), errors};
-    RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     RecordingHelp help;
     WindowServices services{messages, busy, help, settings};
     platform::FixedClock clock{QDateTime(kToday, QTime(10, 0))};
@@ -61,7 +64,7 @@ struct Fixture {
         bed.clear();
         store::setText(bed.record().naam, naam);
         store::setText(bed.record().meteo, meteo);
-        bed.record().aanmaakdatum = store::dayNumber(QDate(2020, 1, 2));
+        bed.record().aanmaakdatum = platform::dayNumber(QDate(2020, 1, 2));
         return bed.insert() == store::Status::Ok ? bed.record().id : 0;
     }
     int32_t bron(int32_t company, const QString& id, int32_t x, double hoogte = 12.5) {

@@ -233,19 +233,6 @@ TEST(Pictures, ParsesThePartsOfANumberPicture) {
     EXPECT_EQ(sci->mantissaDigits, 14);
 }
 
-TEST(PrettyNumber, WritesBlankFreeTextsThatReadBackExactly) {
-    EXPECT_EQ(str(pictures::prettyNumber(u"155000")), "15500000000000.E-008");
-    EXPECT_EQ(str(pictures::prettyNumber(u" 463000 ")), "46300000000000.E-008");
-    EXPECT_EQ(str(pictures::prettyNumber(u"0")), "0.E+000");
-    EXPECT_EQ(str(pictures::prettyNumber(u"geen getal")), "0.E+000");
-    for (const double v :
-         {0.0, 1.0, 155000.0, 281800.0, 625000.0, 300000.0, -12.0, 0.18, 1e-5, 99999999999999.0}) {
-        const QString text = pictures::prettyNumber(QString::number(v, 'g', 17));
-        EXPECT_FALSE(text.contains(u' ')) << str(text);
-        EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), v) << str(text);
-    }
-}
-
 struct ParseCase {
     const char* name;
     const char16_t* picture;

@@ -3,7 +3,7 @@
 
 #include "platform/ui_chart/chart_control.h"
 #include "docx_reader.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "presentation/ui/bubble_chart_host.h"
 
@@ -37,6 +37,7 @@ using calculation::GridqRow;
 using platform::ui_chart::ChartControl;
 using platform::ui_chart::kAxisX;
 using platform::ui_chart::kAxisY;
+using namespace presentation::ui;
 using namespace presentation;
 
 GridqRow row(int nr, QChar type, int x, int y, double limit = 0, double value = 0) {
@@ -234,14 +235,14 @@ TEST(BubbleChartHost, CreateOcxFailureIsReportedAndTheWindowWorksOn) {
     host.gridToggle();
     EXPECT_TRUE(host.writePicture(QDir::tempPath()).isEmpty());
     // The minimum size holds without a chart too.
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     EXPECT_EQ(w.widget.minimumSize(), units.size(315, 399));
 }
 
 TEST(BubbleChartHost, ChartPlacedRightOfTheRegionAfterEveryResize) {
     Window w;
     BubbleChartHost host(w.widget, kBerekenenHeader, w.messages);
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     w.widget.resize(units.size(665, 330));
     host.createOcx();
     ASSERT_NE(host.chart(), nullptr);
@@ -355,7 +356,7 @@ Drawn drawnChart(ChartControl& chart) {
 TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
     Window w;
     BubbleChartHost host(w.widget, kBerekenenHeader, w.messages);
-    const ui::DialogUnits units(w.widget.font());
+    const platform::ui::DialogUnits units(w.widget.font());
     w.widget.resize(units.size(665, 340));
     host.createOcx();
     w.widget.show();
@@ -523,7 +524,7 @@ TEST(BubbleChartHost, ReportOfTheWindowCarriesTheDrawnChart) {
     w.widget.resize(900, 700);
     host.drawBubble(kSite, QStringLiteral("A"));
     ScriptedOpener opener;
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     const ReportResult r = makeReport(host, in, home.path() + QStringLiteral("  "), out.path(),
                                       w.messages, opener, &busy);
     ASSERT_EQ(r.status, ReportStatus::Opened);

@@ -2,17 +2,14 @@
 // Reads a .docx package back for the tests: the parts of the zip, and the paragraphs and tables of
 // a document or header part with the format of their runs.
 
+#include "support/qt_print.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <ostream>
 #include <vector>
-
-// Readable failure output of texts in the tests.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace docx_test {
 

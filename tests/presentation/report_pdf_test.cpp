@@ -17,6 +17,7 @@
 namespace {
 
 using calculation::GridqRow;
+using namespace presentation::ui;
 using namespace presentation;
 
 class AcceptingOpener : public DocumentOpener {

@@ -2,7 +2,8 @@
 
 #include "presentation/report.h"
 #include "docx_reader.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
+#include "platform/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ ReportFacts savedFacts() {
     f.naam = QStringLiteral("Uitbreiding 2010   ");
     f.eigenRuwheid = false;
     f.ruwheid = 0.1234;
-    f.berDatum = dayNumber(QDate(2010, 3, 5));
-    f.berTijd = timeValue(QTime(9, 5, 7));
+    f.berDatum = platform::dayNumber(QDate(2010, 3, 5));
+    f.berTijd = platform::timeNumber(QTime(9, 5, 7));
     f.rekentijd = 1234;
     f.wolkanVersieNr = QStringLiteral("  V-Wolkan versie 1.4  ");
     return f;
@@ -81,9 +82,9 @@ ReportInput input(ReportVariant variant, const QDateTime& moment) {
 }
 
 TEST(ReportText, DayNumbersAndTimes) {
-    EXPECT_EQ(dayNumber(QDate(1801, 1, 1)), 4);
-    EXPECT_EQ(timeValue(QTime(0, 0, 0)), 1);
-    EXPECT_EQ(timeValue(QTime(9, 5, 7)), 3270701);
+    EXPECT_EQ(platform::dayNumber(QDate(1801, 1, 1)), 4);
+    EXPECT_EQ(platform::timeNumber(QTime(0, 0, 0)), 1);
+    EXPECT_EQ(platform::timeNumber(QTime(9, 5, 7)), 3270701);
     EXPECT_EQ(kCopyrightNotice.size(), 25);
     EXPECT_TRUE(kCopyrightNotice.startsWith(u' ') && kCopyrightNotice.endsWith(u' '));
     EXPECT_NE(kCopyrightNotice.at(1), u' ');
@@ -544,7 +545,7 @@ TEST_F(ReportDocument, SavedUnderANewNameAndOpened) {
     ReportInput in = input(ReportVariant::Bekijken, kMoment);
     platform::RecordingSink messages;
     ScriptedOpener opener(true);
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
 
     const ReportResult first = writeReport(in, out, messages, opener, &busy);
     EXPECT_EQ(first.status, ReportStatus::Opened);
@@ -572,7 +573,7 @@ TEST_F(ReportDocument, MessagesWhenNotOpenedOrNotSaved) {
     ReportInput in = input(ReportVariant::Bekijken, kMoment);
     platform::RecordingSink messages;
     ScriptedOpener noWordProcessor(false);
-    ui::RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     const ReportResult r = writeReport(in, dir.path(), messages, noWordProcessor, &busy);
     EXPECT_EQ(r.status, ReportStatus::SavedNotOpened);
     EXPECT_TRUE(QFileInfo::exists(r.path));

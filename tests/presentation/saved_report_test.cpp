@@ -3,8 +3,11 @@
 
 #include "presentation/ui/saved_report.h"
 #include "calculation/roughness_grid.h"
+#include "calculation/saved.h"
 #include "docx_reader.h"
-#include "presentation/saved_calculation.h"
+#include "platform/calendar.h"
+#include "presentation/report.h"
+#include "store/dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 
 namespace {
 
+using namespace presentation::ui;
 using namespace presentation;
 using store::Status;
 
@@ -58,8 +62,8 @@ struct SavedHome {
         store::setText(ber.record().naam, naam);
         ber.record().eigenruwheid = 1;
         ber.record().ruwheid = 0.25;
-        ber.record().berDatum = dayNumber(QDate(2010, 3, 5));
-        ber.record().berTijd = timeValue(QTime(9, 5, 7));
+        ber.record().berDatum = platform::dayNumber(QDate(2010, 3, 5));
+        ber.record().berTijd = platform::timeNumber(QTime(9, 5, 7));
         ber.record().rekentijd = 1234;
         store::setText(ber.record().wolkanversienr, QStringLiteral("V-Wolkan versie 1.4"));
         EXPECT_EQ(ber.insert(), Status::Ok);
@@ -91,7 +95,7 @@ TEST(SavedCalculation, RowsOfTheCalculationInTheBufferNumberedPointsFirst) {
     h.dict->bedrijvenRelations().open();
     ASSERT_EQ(h.dict->berekeningen().fetch(store::Key::BER_By_ID, h.berId), Status::Ok);
     calculation::Gridq gridq(3);  // whatever was loaded before goes
-    getDataForQ(*h.dict, gridq);
+    calculation::getDataForQ(*h.dict, gridq);
     ASSERT_EQ(gridq.size(), 4u);
     const char* labels[] = {"S1", "S2", "W-boven", "W-op"};
     for (size_t i = 0; i < 4; ++i) {
@@ -114,7 +118,7 @@ TEST(SavedCalculation, RowsOfTheCalculationInTheBufferNumberedPointsFirst) {
         calculationWindowFacts(*h.dict, h.berId, false, 0.1, 50, QStringLiteral("v"), now);
     EXPECT_EQ(saved.naam, QStringLiteral("Plan \"Oost\" & <fase 2>"));
     EXPECT_TRUE(saved.eigenRuwheid);
-    EXPECT_EQ(saved.berDatum, dayNumber(QDate(2010, 3, 5)));
+    EXPECT_EQ(saved.berDatum, platform::dayNumber(QDate(2010, 3, 5)));
     const ReportFacts unsaved =
         calculationWindowFacts(*h.dict, 0, false, 0.1, 50, QStringLiteral("v"), now);
     EXPECT_EQ(unsaved.naam, kNogNietBekend);

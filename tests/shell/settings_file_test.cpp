@@ -34,7 +34,7 @@ TEST(SettingsFile, SessionRewritesForeignFileAsWindowsIni) {
 
     shell::Glo glo;
     platform::RecordingSink sink;
-    shell::Shell sh(glo, sink, {path, dir.path(), {}});
+    shell::Shell sh(glo, sink, {path, dir.path()});
     shell::startUp(sh);
     EXPECT_EQ(str(sh.bookkeepingSectors), "3");
     EXPECT_EQ(str(sh.settings->value(u"eigen SECTIE", u"naam").value_or(QString())),
@@ -63,7 +63,7 @@ TEST(SettingsFile, FirstWriteCreatesFolderAndFile) {
         dir.filePath(QStringLiteral("config/vaduvevedu/") + SettingsFile::kFileName);
     shell::Glo glo;
     platform::RecordingSink sink;
-    shell::Shell sh(glo, sink, {path, dir.path(), {}});
+    shell::Shell sh(glo, sink, {path, dir.path()});
     shell::startUp(sh);
     EXPECT_TRUE(sh.bookkeepingSectors.isEmpty());
     EXPECT_FALSE(QFile::exists(path));  // reading alone creates nothing

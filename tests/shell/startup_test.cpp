@@ -77,7 +77,7 @@ TEST(WorkDirs, ExistingNamesAreLeftAlone) {
 }
 
 // A home directory whose parent is a regular file: neither working directory can be made. Each
-// gets its own message, and the chart check still runs afterwards.
+// gets its own message.
 TEST(WorkDirs, EachDirectoryThatCannotBeMadeIsReportedOnce) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -86,10 +86,9 @@ TEST(WorkDirs, EachDirectoryThatCannotBeMadeIsReportedOnce) {
 
     shell::Glo glo;
     platform::RecordingSink sink;
-    bool probed = false;
-    shell::Shell sh(glo, sink,
-                    {root.filePath(QStringLiteral("settings.ini")),
-                     blocker + QStringLiteral("/Bin"), [&probed] { return probed = true; }});
+    shell::Shell sh(
+        glo, sink,
+        {root.filePath(QStringLiteral("settings.ini")), blocker + QStringLiteral("/Bin")});
     shell::startUp(sh);
     shell::frameStartUp(sh);
 
@@ -105,8 +104,6 @@ TEST(WorkDirs, EachDirectoryThatCannotBeMadeIsReportedOnce) {
     }
     EXPECT_EQ(glo.inputDir, blocker + QStringLiteral("/Input/"));
     EXPECT_EQ(glo.outputDir, blocker + QStringLiteral("/Output/"));
-    EXPECT_TRUE(probed);
-    EXPECT_TRUE(sh.chartAvailable);
     EXPECT_EQ(readAll(blocker), QByteArray("bestand"));
 }
 
@@ -123,7 +120,7 @@ TEST(HomeDir, IsTheResolvedCurrentDirectory) {
     // Frame start-up without a home directory given takes the current one.
     shell::Glo glo;
     platform::RecordingSink sink;
-    shell::Shell sh(glo, sink, {root.filePath(QStringLiteral("settings.ini")), {}, {}});
+    shell::Shell sh(glo, sink, {root.filePath(QStringLiteral("settings.ini")), {}});
     shell::startUp(sh);
     shell::frameStartUp(sh);
     ASSERT_TRUE(QDir::setCurrent(saved));
@@ -139,41 +136,13 @@ TEST(HomeDir, IsTheResolvedCurrentDirectory) {
     EXPECT_EQ(str(rootHome), "/");
 }
 
-TEST(ChartCheck, NeverStopsStartUpAndShowsAtMostOneMessage) {
-    struct Case {
-        const char* name;
-        shell::ChartProbe probe;
-        bool usable;
-        int messages;
-    };
-    const Case cases[] = {
-        {"no_probe", {}, true, 0},
-        {"usable", [] { return true; }, true, 0},
-        {"unusable", [] { return false; }, false, 1},
-        {"probe_throws", []() -> bool { throw std::runtime_error("geen grafiek"); }, false, 1},
-    };
-    for (const Case& c : cases) {
-        platform::RecordingSink sink;
-        EXPECT_EQ(shell::checkChart(c.probe, sink), c.usable) << c.name;
-        ASSERT_EQ(static_cast<int>(sink.messages.size()), c.messages) << c.name;
-        if (c.messages == 1) {
-            const platform::Message& m = sink.messages.front();
-            EXPECT_TRUE(m.title.isEmpty());
-            EXPECT_EQ(m.buttons, platform::Ok);
-            EXPECT_TRUE(
-                m.text.startsWith(QStringLiteral("Een onderdeel benodigd voor de "
-                                                 "grafische functies")));
-        }
-    }
-}
-
 TEST(Startup, RunProgramSetsEverythingUpAndAlwaysShutsDown) {
     Home home;
     ASSERT_TRUE(home.make());
     const QString settingsPath = home.root.filePath(QStringLiteral("cfg/settings.ini"));
     shell::Glo glo;
     platform::RecordingSink sink;
-    shell::Shell sh(glo, sink, {settingsPath, home.bin(), [] { return false; }});
+    shell::Shell sh(glo, sink, {settingsPath, home.bin()});
 
     const int result = shell::runProgram(sh, [&](shell::Shell& s) {
         // Everything is in place before the body runs.
@@ -181,18 +150,16 @@ TEST(Startup, RunProgramSetsEverythingUpAndAlwaysShutsDown) {
         EXPECT_EQ(s.glo.homeDir, home.bin());
         EXPECT_TRUE(s.glo.inputDir.endsWith(QStringLiteral("/Model/Input/")));
         EXPECT_EQ(str(s.glo.resultsFile), "RepGeurBelast.dat");
-        EXPECT_EQ(str(s.glo.bedrijven), "Bedrijven.tps");
-        EXPECT_FALSE(s.chartAvailable);
         EXPECT_FALSE(QFile::exists(settingsPath));
         return 7;
     });
     EXPECT_EQ(result, 7);
-    EXPECT_EQ(sink.messages.size(), 1u);  // the chart message only
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(readAll(settingsPath), QByteArray("[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 
     // A body that ends the program with a fatal error still gets its shutdown.
     ASSERT_TRUE(writeAll(settingsPath, "[__Dont_Touch_Me__]\r\nSectors=5\r\n"));
-    shell::Shell again(glo, sink, {settingsPath, home.bin(), {}});
+    shell::Shell again(glo, sink, {settingsPath, home.bin()});
     EXPECT_THROW(shell::runProgram(again,
                                    [](shell::Shell& s) -> int {
                                        EXPECT_EQ(str(s.bookkeepingSectors), "5");

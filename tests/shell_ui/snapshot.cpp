@@ -1,7 +1,7 @@
 // Draws the main frame and the About window into PNG files in the given folder, for looking at
 // them without a screen: vv_shell_snapshot <folder>.
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/help.h"
 #include "platform/ui/dialog_units.h"
 #include "shell/ui/about_window.h"
@@ -16,19 +16,19 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(ui::DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
     platform::SettingsFile settings(dir.filePath(QStringLiteral("snapshot.INI")));
     platform::RecordingSink messages;
-    ui::RecordingBusyCursor busy;
-    ui::RecordingHelp help;
-    ui::WindowServices services{messages, busy, help, settings};
-    ui::WorkWindows windows;
-    ui::MainFrame frame(services, windows);
+    platform::RecordingBusyCursor busy;
+    platform::ui::core::RecordingHelp help;
+    shell::ui::core::WindowServices services{messages, busy, help, settings};
+    shell::ui::core::WorkWindows windows;
+    shell::ui::MainFrame frame(services, windows);
     frame.move(20, 20);
     frame.show();
-    ui::AboutWindow* about = ui::AboutWindow::open(services);
+    shell::ui::AboutWindow* about = shell::ui::AboutWindow::open(services);
     about->move(frame.geometry().center() - about->rect().center());
     int status = 0;
     QTimer::singleShot(300, [&] {

@@ -29,7 +29,10 @@
 #include <QTimer>
 #include <QWindow>
 
-using namespace ui;
+using namespace platform::ui::core;
+using namespace platform::ui;
+using namespace shell::ui::core;
+using namespace shell::ui;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -38,7 +41,7 @@ struct Fixture {
     QTemporaryDir dir;
     platform::SettingsFile settings{dir.filePath(u"V-Wolkan-Vaduvevedu.INI"_s)};
     platform::RecordingSink messages;
-    RecordingBusyCursor busy;
+    platform::RecordingBusyCursor busy;
     RecordingHelp help;
     WindowServices services{messages, busy, help, settings};
     WorkWindows windows;

@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace ui;
+using namespace shell::ui::core;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

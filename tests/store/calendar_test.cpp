@@ -1,10 +1,10 @@
 // Day numbers, time numbers and durations.
 
-#include "store/calendar.h"
+#include "platform/calendar.h"
 
 #include <gtest/gtest.h>
 
-namespace store {
+namespace platform {
 namespace {
 
 TEST(Calendar, DayNumbers) {
@@ -57,4 +57,4 @@ TEST(Calendar, DurationsAndTheClock) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace store {
 namespace {
@@ -54,6 +56,53 @@ TEST(RecordTexts, StoredAsWindows1252Bytes) {
     // A character without a byte in the code page becomes '?', one byte per character.
     setText(bed.naam, QStringLiteral("a\u4E2Db"));
     EXPECT_EQ(std::string(bed.naam.data), "a?b");
+}
+
+// Fields read and set by their names in the layouts, each in its own type, as the forms use them.
+TEST(FieldsByName, EachTypeReadAndSetThroughTheLayout) {
+    struct Case {
+        const char* name;
+        FileId file;
+        const char* field;
+        QVariant set;
+        QVariant read;  // what the field gives back
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"int_rounded_to_nearest", FileId::BRONNEN, "X_COORD", QVariant(155000.6),
+         QVariant(155001)},
+        {"int_from_text", FileId::BRONNEN, "Y_COORD", QVariant(QStringLiteral("463000")),
+         QVariant(463000)},
+        {"int_kept_within_range", FileId::GEURGEVLOC, "X_COOR", QVariant(1e12),
+         QVariant(std::numeric_limits<int32_t>::max())},
+        {"int_not_a_number_is_0", FileId::GEURGEVLOC, "Y_COOR", QVariant(nan), QVariant(0)},
+        {"double_as_given", FileId::BRONNEN, "ST_HOOGTE", QVariant(12.25), QVariant(12.25)},
+        {"fixed_text_without_padding", FileId::BRONNEN, "USER_ID", QVariant(QStringLiteral("EP1")),
+         QVariant(QStringLiteral("EP1"))},
+        {"fixed_text_cut_to_20", FileId::GEURGEVLOC, "USER_ID",
+         QVariant(QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
+         QVariant(QStringLiteral("abcdefghijklmnopqrst"))},
+        {"text_of_255", FileId::BEDRIJVEN, "NAAM", QVariant(QStringLiteral("Zeeman")),
+         QVariant(QStringLiteral("Zeeman"))},
+        {"byte", FileId::BEREKENINGEN, "EIGENRUWHEID", QVariant(1), QVariant(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layout& layout = layoutOf(c.file);
+        std::vector<unsigned char> record(layout.size, 0);
+        ASSERT_NE(findField(layout, c.field), nullptr);
+        setFieldValue(layout, record.data(), c.field, c.set);
+        const QVariant got = fieldValue(layout, record.data(), c.field);
+        EXPECT_EQ(got.typeId(), c.read.typeId());
+        EXPECT_EQ(got, c.read);
+    }
+    // A name the layout does not have reads as nothing and sets nothing.
+    const Layout& bronnen = layoutOf(FileId::BRONNEN);
+    std::vector<unsigned char> record(bronnen.size, 0);
+    setFieldValue(bronnen, record.data(), "GEURNORM", QVariant(3.0));
+    EXPECT_EQ(findField(bronnen, "GEURNORM"), nullptr);
+    EXPECT_FALSE(fieldValue(bronnen, record.data(), "GEURNORM").isValid());
+    EXPECT_EQ(record, std::vector<unsigned char>(bronnen.size, 0));
 }
 
 TEST(RuwheidCells, NumberedRowByRowFromTheSouthWest) {

@@ -4,6 +4,8 @@
 
 #include "platform/messages.h"
 #include "store/dictionary.h"
+#include "support/qt_print.h"
+#include "support/records.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,11 +17,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-
-// Failures print the text, not the UTF-16 code units.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace store::test {
 
@@ -50,66 +47,10 @@ struct Home {
     }
 };
 
-// Adds a company and returns its identifier.
-inline int32_t addCompany(Dictionary& d, const QString& naam, int32_t datum = 0) {
-    auto& bed = d.bedrijven();
-    bed.clear();
-    setText(bed.record().naam, naam);
-    setText(bed.record().meteo, QStringLiteral("Eindhoven"));
-    bed.record().aanmaakdatum = datum;
-    EXPECT_EQ(bed.insert(), Status::Ok);
-    return bed.record().id;
-}
-
-inline int32_t addBron(Dictionary& d, int32_t company, const QString& userId) {
-    auto& bro = d.bronnen();
-    EXPECT_EQ(bro.prime(), Status::Ok);
-    bro.record().fkBedrijf = company;
-    setText(bro.record().userId, userId);
-    bro.record().xCoord = 155000;
-    bro.record().yCoord = 463000;
-    EXPECT_EQ(bro.insert(), Status::Ok);
-    return bro.record().id;
-}
-
-inline int32_t addGgl(Dictionary& d, int32_t company, const QString& userId) {
-    auto& ggl = d.geurgevloc();
-    ggl.clear();
-    ggl.record().fkBedrijf = company;
-    setText(ggl.record().userId, userId);
-    ggl.record().xCoor = 155300;
-    ggl.record().yCoor = 463000;
-    ggl.record().geurnorm = 2.0;
-    EXPECT_EQ(ggl.insert(), Status::Ok);
-    return ggl.record().id;
-}
-
-// A saved calculation of `company` with its frozen points and locations.
-inline int32_t addCalculation(Dictionary& d, int32_t company, int points, int locations) {
-    auto& ber = d.berekeningen();
-    ber.clear();
-    ber.record().fk = company;
-    setText(ber.record().naam, QStringLiteral("Run"));
-    EXPECT_EQ(ber.insert(), Status::Ok);
-    const int32_t id = ber.record().id;
-    auto& bb = d.berbron();
-    for (int i = 0; i < points; ++i) {
-        bb.clear();
-        bb.record().fkBerekening = id;
-        bb.record().xCoord = 155000 + i;
-        bb.record().yCoord = 463000;
-        EXPECT_EQ(bb.insert(), Status::Ok);
-    }
-    auto& bg = d.berggl();
-    for (int i = 0; i < locations; ++i) {
-        bg.clear();
-        bg.record().fkBerekening = id;
-        bg.record().xCoor = 155300 + i;
-        bg.record().yCoor = 463000;
-        EXPECT_EQ(bg.insert(), Status::Ok);
-    }
-    return id;
-}
+using test_support::addBron;
+using test_support::addCalculation;
+using test_support::addCompany;
+using test_support::addGgl;
 
 // A receptor grid for calculation `berId`, its values given as bytes.
 inline int32_t addGrid(Dictionary& d, int32_t berId, std::string_view values) {

@@ -1,7 +1,7 @@
 // What the window layer decides without a window: reading number entries, the click-to-sort
 // header state and its saved text, one-character type-ahead, cell pictures and sort order.
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "platform/ui/core/entry_reading.h"
 #include "platform/ui/core/sort_header.h"
@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QTest>
 
-using namespace ui;
+using namespace platform::ui::core;
 using namespace Qt::Literals::StringLiterals;
 
 class TestUiCore : public QObject {
@@ -215,11 +215,11 @@ void TestUiCore::cellOrder() {
 }
 
 void TestUiCore::busyScopes() {
-    RecordingBusyCursor cursor;
+    platform::RecordingBusyCursor cursor;
     {
-        BusyScope outer(cursor);
+        platform::BusyScope outer(cursor);
         {
-            BusyScope inner(cursor);
+            platform::BusyScope inner(cursor);
             QVERIFY(cursor.busy());
         }
         QVERIFY(cursor.busy());

@@ -30,7 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace ui;
+using namespace platform::ui::core;
+using namespace platform::ui;
 using namespace Qt::Literals::StringLiterals;
 
 class TestUiWidgets : public QObject {
@@ -185,10 +186,10 @@ void TestUiWidgets::busyCursor() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     {
         OverrideBusyCursor cursor;
-        BusyScope outer(cursor);
+        platform::BusyScope outer(cursor);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        { BusyScope inner(cursor); }
+        { platform::BusyScope inner(cursor); }
         QVERIFY(QApplication::overrideCursor());
         outer.restore();
         QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -53,19 +53,19 @@ void forEveryWindow(const Visitor& visit) {
         false, 0.25, {1.5, 20.0});
     platform::ModelLibrary model;
     (void)model.load();
-    ui::HelpWindow help;
-    ui::WindowServices services{f.messages, f.busy, help, *f.settings};
+    shell::ui::HelpWindow help;
+    shell::ui::core::WindowServices services{f.messages, f.busy, help, *f.settings};
 
     {
-        ui::WorkWindows windows;
-        ui::MainFrame frame(services, windows);
+        shell::ui::core::WorkWindows windows;
+        shell::ui::MainFrame frame(services, windows);
         show(frame);
         visit(frame, QStringLiteral("main frame"),
               QStringLiteral("SV0 - V-Wolkan-Dazevovirovu V-2010.1"));
     }
     {
         // It deletes itself when closed.
-        ui::AboutWindow* about = ui::AboutWindow::open(services);
+        shell::ui::AboutWindow* about = shell::ui::AboutWindow::open(services);
         show(*about);
         visit(*about, QStringLiteral("About"), QStringLiteral("SV01 - Over V_Wolkan Vaduvevedu"));
         about->close();
@@ -79,7 +79,7 @@ void forEveryWindow(const Visitor& visit) {
     definitions::DefinitionsContext definitions{*f.dict,     f.messages, f.busy,
                                                 *f.settings, f.clock,    history};
     {
-        ui::DefinitiesWindow browser(definitions, services);
+        definitions::ui::DefinitiesWindow browser(definitions, services);
         show(browser);
         visit(
             browser, QStringLiteral("definitions"),
@@ -91,7 +91,7 @@ void forEveryWindow(const Visitor& visit) {
     {
         definitions::UpdateBedrijvenPresenter p(dict, f.messages, history, f.clock,
                                                 definitions::Request::Change);
-        ui::UpdateBedrijvenWindow w(services, p);
+        definitions::ui::UpdateBedrijvenWindow w(services, p);
         show(w);
         visit(w, QStringLiteral("company form"), QStringLiteral("SV03 - Wijzigen van een bedrijf"));
     }
@@ -99,7 +99,7 @@ void forEveryWindow(const Visitor& visit) {
     {
         definitions::UpdateBronnenPresenter p(dict, f.messages, history,
                                               definitions::Request::Change);
-        ui::UpdateBronnenWindow w(services, p);
+        definitions::ui::UpdateBronnenWindow w(services, p);
         show(w);
         visit(w, QStringLiteral("emission-point form"),
               QStringLiteral("SV04 - Wijzigen van een Bron"));
@@ -108,13 +108,13 @@ void forEveryWindow(const Visitor& visit) {
     {
         definitions::UpdateGeurGevLocPresenter p(dict, f.messages, history,
                                                  definitions::Request::Change);
-        ui::UpdateGeurGevLocWindow w(services, p);
+        definitions::ui::UpdateGeurGevLocWindow w(services, p);
         show(w);
         visit(w, QStringLiteral("location form"), QStringLiteral("SV05 - Wijzigen van een GGL"));
     }
     {
         definitions::CopyBedrijfPresenter p(dict, f.messages, f.busy, f.clock);
-        ui::CopyBedrijfWindow w(services, p);
+        definitions::ui::CopyBedrijfWindow w(services, p);
         show(w);
         visit(w, QStringLiteral("company copy"),
               QStringLiteral("Kopier gegevens bedrijf en bijbehorende bronnen en GGL's"));
@@ -122,10 +122,10 @@ void forEveryWindow(const Visitor& visit) {
     }
     dict.bedrijvenRelations().close();
 
-    calculation::BerekenenContext berekenen{*f.dict,   f.messages,   f.busy, f.clock,
-                                            f.paths(), model.ping(), {}};
+    calculation::window::BerekenenContext berekenen{*f.dict,   f.messages,   f.busy, f.clock,
+                                                    f.paths(), model.ping(), {}};
     {
-        ui::BerekenenWindow w(berekenen, services, f.opener);
+        calculation::window::ui::BerekenenWindow w(berekenen, services, f.opener);
         w.open();
         show(w);
         emit w.findChild<QComboBox*>(QStringLiteral("?BED:NAAM"))->activated(0);
@@ -135,7 +135,7 @@ void forEveryWindow(const Visitor& visit) {
         w.accept();
     }
     {
-        ui::SaveResultsDialog w(services);
+        calculation::window::ui::SaveResultsDialog w(services);
         w.open();
         show(w);
         visit(w, QStringLiteral("name of a calculation"),
@@ -143,8 +143,9 @@ void forEveryWindow(const Visitor& visit) {
         w.reject();
     }
     {
-        presentation::BekijkenContext bekijken{*f.dict, f.messages, f.busy, f.clock};
-        ui::BekijkenWindow w(bekijken, services, f.opener, f.paths().outputDir);
+        presentation::viewer::BekijkenContext bekijken{*f.dict, f.messages, f.busy, f.clock};
+        presentation::viewer::ui::BekijkenWindow w(bekijken, services, f.opener,
+                                                   f.paths().outputDir);
         w.open();
         show(w);
         QTest::qWait(50);
@@ -153,7 +154,7 @@ void forEveryWindow(const Visitor& visit) {
         w.accept();
     }
     {
-        const auto box = ui::MessageBoxSink::build(
+        const auto box = platform::ui::MessageBoxSink::build(
             platform::Message{QStringLiteral("Confirm Delete"),
                               QStringLiteral("Are you sure you want to delete the highlighted "
                                              "record?"),

@@ -144,7 +144,7 @@ QStringList misfits(QWidget& window) {
 class TestTextsFit : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ui::setUpApplication(); }
+    void initTestCase() { shell::ui::setUpApplication(); }
 
     void everyTextOfEveryWindowFits() {
         QStringList problems;

@@ -43,7 +43,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
             QSKIP("xprop is not installed");
         }
-        ui::setUpApplication();
+        shell::ui::setUpApplication();
     }
 
     void everyWindowCarriesExactlyItsTitle() {

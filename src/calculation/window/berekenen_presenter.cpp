@@ -3,95 +3,17 @@
 #include "calculation/bedrijf.h"
 #include "calculation/gis_export.h"
 #include "calculation/grid_store.h"
+#include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "platform/pictures.h"
-#include "presentation/saved_calculation.h"
 #include "store/dictionary.h"
 
 #include <QDir>
 
-namespace calculation {
-
-// The calculation's busy cursor on the window's: on and off, never counted twice.
-class BerekenenPresenter::Busy : public BusyCursor {
-public:
-    explicit Busy(ui::BusyCursor& cursor) : m_cursor(cursor) {}
-    ~Busy() override { setBusy(false); }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-    void setBusy(bool busy) override {
-        if (busy && !m_on) {
-            m_cursor.begin();
-        } else if (!busy && m_on) {
-            m_cursor.end();
-        }
-        m_on = busy;
-    }
-
-private:
-    ui::BusyCursor& m_cursor;
-    bool m_on = false;
-};
-
-void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry) {
-    store::BedrijvenRecord& bed = dictionary.bedrijven().record();
-    bed.id = entry.id;
-    store::setText(bed.naam, entry.naam);
-    store::setText(bed.meteo, entry.meteo);
-    bed.aanmaakdatum = entry.aanmaakdatum;
-}
-
-ui::Columns gridqColumns(int normWidth, int decimals) {
-    const QString load = QStringLiteral("@N10_`%1B").arg(decimals);
-    using ui::Align;
-    return {
-        {QStringLiteral("Nr."), QStringLiteral("GQ:VOLGNUMMER"), 14, Align::Center, u"@N_3"},
-        {QStringLiteral("ID"), QStringLiteral("GQ:USERID"), 54, Align::Left, u"@s20"},
-        {QStringLiteral("X-Coord."), QStringLiteral("GQ:XPOS"), 32, Align::Decimal, u"@N7_"},
-        {QStringLiteral("Y-Coord."), QStringLiteral("GQ:YPOS"), 32, Align::Decimal, u"@N7_"},
-        {QStringLiteral("Type"), QStringLiteral("GQ:TYPE"), 19, Align::Center, u"@s1"},
-        {QStringLiteral("Geur norm"), QStringLiteral("GQ:LIMIT"), normWidth, Align::Decimal, load},
-        {QStringLiteral("Geur belasting"), QStringLiteral("GQ:VALUE"), 0, Align::Decimal, load},
-    };
-}
-
-QVariant gridqValue(const GridqRow& row, int column) {
-    switch (column) {
-        case 0:
-            return row.volgnummer;
-        case 1: {
-            // Shown without its padding, so that a short label is not cut off with an ellipsis.
-            qsizetype end = row.userId.size();
-            while (end > 0 && row.userId.at(end - 1) == QLatin1Char(' ')) {
-                --end;
-            }
-            return row.userId.left(end);
-        }
-        case 2:
-            return row.xPos;
-        case 3:
-            return row.yPos;
-        case 4:
-            return QString(row.type);
-        case 5:
-            return row.limit;
-        case 6:
-            return row.value;
-        default:
-            return {};
-    }
-}
-
-ui::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {
-    if (column != kLoadColumn) {
-        return {};
-    }
-    return highlighted ? ui::CellColors{row.colorSfg, row.colorSbg}
-                       : ui::CellColors{row.colorNfg, row.colorNbg};
-}
+namespace calculation::window {
 
 BerekenenPresenter::BerekenenPresenter(const BerekenenContext& context, BerekenenView& view)
-    : m_context(context), m_view(view), m_busy(std::make_unique<Busy>(context.busy)) {
+    : m_context(context), m_view(view) {
     store::Dictionary& dict = m_context.dictionary;
     dict.bedrijvenRelations().open();
     m_opened = true;
@@ -145,7 +67,7 @@ void BerekenenPresenter::setEigenRuwheid(bool checked) {
 }
 
 QString BerekenenPresenter::ruwheidPrompt() const {
-    return ruwheidEnabled() ? kEigenRuwheid : kBerekendeRuwheid;
+    return ruwheidEnabled() ? text::kEigenRuwheid : text::kBerekendeRuwheid;
 }
 
 void BerekenenPresenter::restoreMeteo(const platform::SettingsFile& settings) {
@@ -179,13 +101,12 @@ StartResult BerekenenPresenter::start() {
     takeBuffer();
     BerekenenServices services(*m_grid, m_context.messages, m_context.clock, m_context.paths,
                                m_context.ping);
-    services.busy = m_busy.get();
+    services.busy = &m_context.busy;
     services.drawBubble = [this] { drawBubble(); };
     if (!m_context.modelMissingText.isEmpty()) {
         services.modelMissingText = m_context.modelMissingText;
     }
     const StartResult result = startBerekenen(m_state, services);
-    m_busy->setBusy(false);
     const QString moment = timeText(m_context.clock.now().time()).trimmed();
     const QString ruwheid =
         platform::pictures::format(m_state.locRuwheid, u"@N6_`2").trimmed() +
@@ -243,8 +164,9 @@ int32_t BerekenenPresenter::save() {
                                      return saveGrid(dictionary, berId, grid);
                                  }});
     }
-    const int32_t saved = berekeningenBewaren(m_state, m_context.dictionary, m_context.messages,
-                                              m_context.clock, *naam, m_busy.get(), nullptr, parts);
+    const int32_t saved =
+        berekeningenBewaren(m_state, m_context.dictionary, m_context.messages, m_context.clock,
+                            *naam, &m_context.busy, nullptr, parts);
     m_status = saved != 0
                    ? QStringLiteral("Bewaard als \"%1\" om %2.")
                          .arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
@@ -332,15 +254,15 @@ QVariant BerekenenPresenter::value(int row, int column) const {
     return gridqValue(m_state.gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::CellColors BerekenenPresenter::colors(int row, int column) const {
+platform::ui::core::CellColors BerekenenPresenter::colors(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
     return gridqColors(m_state.gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::Columns BerekenenPresenter::columns() {
+platform::ui::core::Columns BerekenenPresenter::columns() {
     return gridqColumns(39, 1);
 }
 
-}  // namespace calculation
+}  // namespace calculation::window

@@ -9,10 +9,12 @@
 // window opens on whatever company the BEDRIJVEN buffer holds, and choosing a company puts it
 // there for the windows that follow.
 
+#include "calculation/bedrijf.h"
 #include "calculation/berekenen.h"
 #include "calculation/grid_calculation.h"
+#include "calculation/point_list.h"
 #include "calculation/roughness_grid.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
 
@@ -28,7 +30,7 @@ namespace store {
 class Dictionary;
 }
 
-namespace calculation {
+namespace calculation::window {
 
 // What the presenter needs of the window around it.
 class BerekenenView {
@@ -45,7 +47,7 @@ public:
 struct BerekenenContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     const platform::Clock& clock;
     CalculationPaths paths;
     // The model's entry point; empty when no model library could be loaded.
@@ -54,32 +56,9 @@ struct BerekenenContext {
     QString modelMissingText;
 };
 
-// One entry of the company drop-down: what choosing it puts into the BEDRIJVEN buffer.
-struct CompanyEntry {
-    int32_t id = 0;            // BED:ID
-    QString naam;              // BED:NAAM
-    QString meteo;             // BED:METEO
-    int32_t aanmaakdatum = 0;  // BED:AANMAAKDATUM
-};
-
-// Puts a company entry into the BEDRIJVEN record buffer.
-void putInBuffer(store::Dictionary& dictionary, const CompanyEntry& entry);
-
-// Point-list columns of a result grid: "Nr.", "ID", "X-Coord.", "Y-Coord.", "Type", "Geur norm",
-// "Geur belasting", the two loads with `decimals` decimals and blank when zero.
-[[nodiscard]] ui::Columns gridqColumns(int normWidth, int decimals);
-// The value of a point-list cell.
-[[nodiscard]] QVariant gridqValue(const GridqRow& row, int column);
-// Colours of a point-list cell: the load in the row's colours, the rest in the list's default.
-// `highlighted`: the colours of a highlighted row.
-[[nodiscard]] ui::CellColors gridqColors(const GridqRow& row, int column, bool highlighted = false);
-inline constexpr int kLoadColumn = 6;
-
 class BerekenenPresenter {
 public:
     static inline const QString kCaption = QStringLiteral("Berekenen");
-    static inline const QString kBerekendeRuwheid = QStringLiteral("Berekende ruwheid:");
-    static inline const QString kEigenRuwheid = QStringLiteral("Eigen ruwheid:");
 
     // Opens BEDRIJVEN with its related files and the roughness grid and reads the company list
     // (in the store's order without key). May throw platform::FatalError when a file cannot be
@@ -152,11 +131,10 @@ public:
     // ---- point list --------------------------------------------------------------------
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_state.gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
-    [[nodiscard]] ui::CellColors colors(int row, int column) const;
-    [[nodiscard]] static ui::Columns columns();
+    [[nodiscard]] platform::ui::core::CellColors colors(int row, int column) const;
+    [[nodiscard]] static platform::ui::core::Columns columns();
 
 private:
-    class Busy;
     // The company of the BEDRIJVEN buffer as the input files, the save and the report see it.
     void takeBuffer();
     void drawBubble();
@@ -166,10 +144,9 @@ private:
     BerekenenState m_state;
     std::vector<CompanyEntry> m_companies;
     std::unique_ptr<RoughnessGrid> m_grid;
-    std::unique_ptr<Busy> m_busy;
     std::optional<GridOutcome> m_contours;  // the map of the loaded company
     bool m_opened = false;
     QString m_status;
 };
 
-}  // namespace calculation
+}  // namespace calculation::window

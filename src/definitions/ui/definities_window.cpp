@@ -7,13 +7,14 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-namespace ui {
+namespace definitions::ui {
 
 using definitions::BrowseList;
 
 DefinitiesWindow::DefinitiesWindow(const definitions::DefinitionsContext& context,
-                                   WindowServices& services, QWidget* parent)
-    : ProgramDialog(shell::windows::kDefinities, services, false, parent), m_context(context) {
+                                   shell::ui::core::WindowServices& services, QWidget* parent)
+    : shell::ui::ProgramDialog(shell::windows::kDefinities, services, false, parent),
+      m_context(context) {
     setWindowTitle(definitions::DefinitiesPresenter::kCaption);
     form().statusLine();
     form().windowSize(609, 393, false);
@@ -68,25 +69,25 @@ DefinitiesWindow::~DefinitiesWindow() {
     }
 }
 
-RecordListView* DefinitiesWindow::list(BrowseList l) const {
+platform::ui::RecordListView* DefinitiesWindow::list(BrowseList l) const {
     return m_lists[static_cast<std::size_t>(l)].view;
 }
 
-void DefinitiesWindow::buildList(BrowseList l, QStringView useName, Place place,
+void DefinitiesWindow::buildList(BrowseList l, QStringView useName, platform::ui::Place place,
                                  QStringView statusText) {
     auto& c = controls(l);
-    FunctionTableModel::Source source;
+    platform::ui::FunctionTableModel::Source source;
     source.count = [this, l] { return m_presenter ? m_presenter->rowCount(l) : 0; };
     source.value = [this, l](int row, int column) {
         return m_presenter ? m_presenter->value(l, row, column) : QVariant();
     };
-    c.model = new FunctionTableModel(definitions::columnsOf(l), source, this);
+    c.model = new platform::ui::FunctionTableModel(definitions::columnsOf(l), source, this);
     c.view = form().list(useName, place, c.model, statusText);
 }
 
 void DefinitiesWindow::connectList(BrowseList l) {
     auto& c = controls(l);
-    connect(c.view, &RecordListView::currentRowChanged, this, [this, l](int row) {
+    connect(c.view, &platform::ui::RecordListView::currentRowChanged, this, [this, l](int row) {
         if (!m_reloading[static_cast<std::size_t>(l)] && row >= 0) {
             m_presenter->select(l, row);
         }
@@ -94,8 +95,8 @@ void DefinitiesWindow::connectList(BrowseList l) {
     // The header has changed the sort state; the list is read in its new order once the click
     // is over, so the view's own reselection works on the rows it knows.
     connect(
-        c.view, &RecordListView::sortChanged, this, [this, l] { m_presenter->sortChanged(l); },
-        Qt::QueuedConnection);
+        c.view, &platform::ui::RecordListView::sortChanged, this,
+        [this, l] { m_presenter->sortChanged(l); }, Qt::QueuedConnection);
     const auto add = [this, l] { m_presenter->add(l); };
     const auto change = [this, l] {
         if (m_presenter->canChange(l)) {
@@ -107,9 +108,9 @@ void DefinitiesWindow::connectList(BrowseList l) {
             m_presenter->remove(l);
         }
     };
-    connect(c.view, &RecordListView::insertRequested, this, add);
-    connect(c.view, &RecordListView::changeRequested, this, change);
-    connect(c.view, &RecordListView::deleteRequested, this, remove);
+    connect(c.view, &platform::ui::RecordListView::insertRequested, this, add);
+    connect(c.view, &platform::ui::RecordListView::changeRequested, this, change);
+    connect(c.view, &platform::ui::RecordListView::deleteRequested, this, remove);
     connect(c.insert, &QPushButton::clicked, this, add);
     connect(c.change, &QPushButton::clicked, this, change);
     connect(c.remove, &QPushButton::clicked, this, remove);
@@ -148,7 +149,7 @@ void DefinitiesWindow::done(int result) {
     if (m_presenter) {
         m_presenter->close();
     }
-    ProgramDialog::done(result);
+    shell::ui::ProgramDialog::done(result);
 }
 
 void DefinitiesWindow::showForm(definitions::UpdateBedrijvenPresenter& f) {
@@ -171,7 +172,8 @@ void DefinitiesWindow::showCopy(definitions::CopyBedrijfPresenter& copy) {
     w.run();
 }
 
-void runDefinities(const definitions::DefinitionsContext& context, WindowServices& services) {
+void runDefinities(const definitions::DefinitionsContext& context,
+                   shell::ui::core::WindowServices& services) {
     try {
         DefinitiesWindow window(context, services);
         window.run();
@@ -181,4 +183,4 @@ void runDefinities(const definitions::DefinitionsContext& context, WindowService
     }
 }
 
-}  // namespace ui
+}  // namespace definitions::ui

@@ -15,21 +15,23 @@
 
 class QPushButton;
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class RecordListView;
+}  // namespace platform::ui
 
-class DefinitiesWindow : public ProgramDialog, private definitions::DefinitiesView {
+namespace definitions::ui {
+
+class DefinitiesWindow : public shell::ui::ProgramDialog, private definitions::DefinitiesView {
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.
-    DefinitiesWindow(const definitions::DefinitionsContext& context, WindowServices& services,
-                     QWidget* parent = nullptr);
+    DefinitiesWindow(const definitions::DefinitionsContext& context,
+                     shell::ui::core::WindowServices& services, QWidget* parent = nullptr);
     ~DefinitiesWindow() override;
 
     [[nodiscard]] definitions::DefinitiesPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] RecordListView* list(definitions::BrowseList list) const;
+    [[nodiscard]] platform::ui::RecordListView* list(definitions::BrowseList list) const;
 
     void done(int result) override;
 
@@ -42,13 +44,13 @@ private:
     void listChanged(definitions::BrowseList list) override;
 
     struct ListControls {
-        FunctionTableModel* model = nullptr;
-        RecordListView* view = nullptr;
+        platform::ui::FunctionTableModel* model = nullptr;
+        platform::ui::RecordListView* view = nullptr;
         QPushButton* insert = nullptr;
         QPushButton* change = nullptr;
         QPushButton* remove = nullptr;
     };
-    void buildList(definitions::BrowseList list, QStringView useName, Place place,
+    void buildList(definitions::BrowseList list, QStringView useName, platform::ui::Place place,
                    QStringView statusText);
     void connectList(definitions::BrowseList list);
     void updateButtons();
@@ -65,6 +67,7 @@ private:
 
 // Opens the browser modally and returns when the user has closed it; a fatal error of the record
 // files ends the program after its message.
-void runDefinities(const definitions::DefinitionsContext& context, WindowServices& services);
+void runDefinities(const definitions::DefinitionsContext& context,
+                   shell::ui::core::WindowServices& services);
 
-}  // namespace ui
+}  // namespace definitions::ui

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace ui {
+namespace definitions::ui {
 
 namespace {
 
@@ -38,9 +38,10 @@ QWidget* RecordFormWindow::Control::widget() const {
     return station;
 }
 
-RecordFormWindow::RecordFormWindow(const shell::WindowInfo& info, WindowServices& services,
+RecordFormWindow::RecordFormWindow(const shell::WindowInfo& info,
+                                   shell::ui::core::WindowServices& services,
                                    definitions::RecordFormPresenter& presenter, QWidget* parent)
-    : ProgramDialog(info, services, true, parent), m_presenter(presenter) {
+    : shell::ui::ProgramDialog(info, services, true, parent), m_presenter(presenter) {
     setWindowTitle(m_presenter.caption());
 }
 
@@ -54,14 +55,15 @@ QWidget* RecordFormWindow::field(int n) const {
 void RecordFormWindow::add(Control control) {
     m_controls.push_back(control);
     const int n = static_cast<int>(m_controls.size());
-    installHistoryKey(control.widget(), [this, n] {
+    platform::ui::installHistoryKey(control.widget(), [this, n] {
         m_presenter.recall(n);
         showValue(n);
     });
 }
 
-void RecordFormWindow::addText(QStringView useName, QStringView prompt, Place promptPlace,
-                               Place place, int maxChars) {
+void RecordFormWindow::addText(QStringView useName, QStringView prompt,
+                               platform::ui::Place promptPlace, platform::ui::Place place,
+                               int maxChars) {
     Control c;
     c.text = form().entry(useName, place, maxChars);
     form().prompt(prompt, promptPlace, c.text);
@@ -69,24 +71,25 @@ void RecordFormWindow::addText(QStringView useName, QStringView prompt, Place pr
 }
 
 void RecordFormWindow::addNumber(QStringView useName, QStringView picture, QStringView prompt,
-                                 Place promptPlace, Place place) {
+                                 platform::ui::Place promptPlace, platform::ui::Place place) {
     Control c;
     c.number = form().number(useName, picture, services().messages, place);
     form().prompt(prompt, promptPlace, c.number);
     add(c);
 }
 
-void RecordFormWindow::addStation(QStringView useName, QStringView prompt, Place promptPlace,
-                                  Place place) {
+void RecordFormWindow::addStation(QStringView useName, QStringView prompt,
+                                  platform::ui::Place promptPlace, platform::ui::Place place) {
     Control c;
     c.station = form().dropList(useName, place, definitions::UpdateBedrijvenPresenter::stations());
     form().prompt(prompt, promptPlace, c.station);
     add(c);
 }
 
-void RecordFormWindow::addButtons(Place cancel, Place confirm, QStringView confirmTip) {
+void RecordFormWindow::addButtons(platform::ui::Place cancel, platform::ui::Place confirm,
+                                  QStringView confirmTip) {
     QPushButton* no = form().button(u"?CANCEL", u"&Annuleren", cancel, u"Annuleer invoeren");
-    markLeavesWithoutReading(no);
+    platform::ui::markLeavesWithoutReading(no);
     QPushButton* yes = form().button(u"?OK", u"&Bevestigen", confirm, confirmTip);
     connect(no, &QPushButton::clicked, this, &RecordFormWindow::reject);
     connect(yes, &QPushButton::clicked, this, &RecordFormWindow::confirm);
@@ -144,7 +147,8 @@ bool RecordFormWindow::takeValuesQuietly() {
     for (int n = kFirstField; n <= static_cast<int>(m_controls.size()); ++n) {
         const Control& c = m_controls[static_cast<std::size_t>(n - 1)];
         if (c.number != nullptr && c.number->isModified()) {
-            const EntryReading reading = readNumber(c.number->text(), c.number->picture());
+            const platform::ui::core::EntryReading reading =
+                platform::ui::core::readNumber(c.number->text(), c.number->picture());
             if (reading.ok()) {
                 m_presenter.setValue(n, *reading.value);
             } else {
@@ -205,7 +209,7 @@ void RecordFormWindow::focusField(int n) {
 
 // ---- UPDATEBEDRIJVEN --------------------------------------------------------------------------
 
-UpdateBedrijvenWindow::UpdateBedrijvenWindow(WindowServices& services,
+UpdateBedrijvenWindow::UpdateBedrijvenWindow(shell::ui::core::WindowServices& services,
                                              definitions::UpdateBedrijvenPresenter& form,
                                              QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateBedrijven, services, form, parent) {
@@ -218,7 +222,7 @@ UpdateBedrijvenWindow::UpdateBedrijvenWindow(WindowServices& services,
 
 // ---- UPDATEBRONNEN ----------------------------------------------------------------------------
 
-UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
+UpdateBronnenWindow::UpdateBronnenWindow(shell::ui::core::WindowServices& services,
                                          definitions::UpdateBronnenPresenter& form, QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateBronnen, services, form, parent) {
     this->form().windowSize(248, 163, true);
@@ -241,7 +245,7 @@ UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
     static constexpr int kY[] = {9, 24, 40, 56, 72, 88, 104, 120};
     // The prompts and hints are laid out for a narrower font than the system's: the prompts
     // start further left and the hints run to the window's edge, so that no text is cut.
-    const auto promptAt = [](int y) { return Place{1, y, 71, 10}; };
+    const auto promptAt = [](int y) { return platform::ui::Place{1, y, 71, 10}; };
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& r = kRows[i];
         const int y = kY[i];
@@ -259,7 +263,7 @@ UpdateBronnenWindow::UpdateBronnenWindow(WindowServices& services,
 
 // ---- UPDATEGEURGEVLOC -------------------------------------------------------------------------
 
-UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(WindowServices& services,
+UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(shell::ui::core::WindowServices& services,
                                                definitions::UpdateGeurGevLocPresenter& form,
                                                QWidget* parent)
     : RecordFormWindow(shell::windows::kUpdateGeurGevLoc, services, form, parent) {
@@ -277,9 +281,9 @@ UpdateGeurGevLocWindow::UpdateGeurGevLocWindow(WindowServices& services,
 
 // ---- COPYBEDRIJF ------------------------------------------------------------------------------
 
-CopyBedrijfWindow::CopyBedrijfWindow(WindowServices& services,
+CopyBedrijfWindow::CopyBedrijfWindow(shell::ui::core::WindowServices& services,
                                      definitions::CopyBedrijfPresenter& copy, QWidget* parent)
-    : ProgramDialog(shell::windows::kCopyBedrijf, services, true, parent), m_copy(copy) {
+    : shell::ui::ProgramDialog(shell::windows::kCopyBedrijf, services, true, parent), m_copy(copy) {
     setWindowTitle(definitions::CopyBedrijfPresenter::kCaption);
     form().windowSize(307, 88, true);
     m_naam = form().entry(u"?LOC:NAAM", {45, 7, 250, 10},
@@ -310,4 +314,4 @@ void CopyBedrijfWindow::confirm() {
     accept();
 }
 
-}  // namespace ui
+}  // namespace definitions::ui

@@ -17,13 +17,15 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace ui {
-
+namespace platform::ui {
 class NumericEdit;
+}  // namespace platform::ui
+
+namespace definitions::ui {
 
 // What the three entry forms share: fields numbered from 1 in tab order, the history key in each,
 // the two buttons, the cancel question on Escape and on closing the window.
-class RecordFormWindow : public ProgramDialog {
+class RecordFormWindow : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
     [[nodiscard]] definitions::RecordFormPresenter& presenter() { return m_presenter; }
@@ -34,22 +36,24 @@ public:
     void reject() override;
 
 protected:
-    RecordFormWindow(const shell::WindowInfo& info, WindowServices& services,
+    RecordFormWindow(const shell::WindowInfo& info, shell::ui::core::WindowServices& services,
                      definitions::RecordFormPresenter& presenter, QWidget* parent);
 
-    void addText(QStringView useName, QStringView prompt, Place promptPlace, Place place,
-                 int maxChars);
-    void addNumber(QStringView useName, QStringView picture, QStringView prompt, Place promptPlace,
-                   Place place);
-    void addStation(QStringView useName, QStringView prompt, Place promptPlace, Place place);
-    void addButtons(Place cancel, Place confirm, QStringView confirmTip);
+    void addText(QStringView useName, QStringView prompt, platform::ui::Place promptPlace,
+                 platform::ui::Place place, int maxChars);
+    void addNumber(QStringView useName, QStringView picture, QStringView prompt,
+                   platform::ui::Place promptPlace, platform::ui::Place place);
+    void addStation(QStringView useName, QStringView prompt, platform::ui::Place promptPlace,
+                    platform::ui::Place place);
+    void addButtons(platform::ui::Place cancel, platform::ui::Place confirm,
+                    QStringView confirmTip);
     // After every control is there: the values shown, the focus in field 1.
     void ready();
 
 private:
     struct Control {
         QLineEdit* text = nullptr;
-        NumericEdit* number = nullptr;
+        platform::ui::NumericEdit* number = nullptr;
         QComboBox* station = nullptr;
         [[nodiscard]] QWidget* widget() const;
     };
@@ -73,29 +77,29 @@ private:
 class UpdateBedrijvenWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateBedrijvenWindow(WindowServices& services, definitions::UpdateBedrijvenPresenter& form,
-                          QWidget* parent = nullptr);
+    UpdateBedrijvenWindow(shell::ui::core::WindowServices& services,
+                          definitions::UpdateBedrijvenPresenter& form, QWidget* parent = nullptr);
 };
 
 class UpdateBronnenWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateBronnenWindow(WindowServices& services, definitions::UpdateBronnenPresenter& form,
-                        QWidget* parent = nullptr);
+    UpdateBronnenWindow(shell::ui::core::WindowServices& services,
+                        definitions::UpdateBronnenPresenter& form, QWidget* parent = nullptr);
 };
 
 class UpdateGeurGevLocWindow : public RecordFormWindow {
     Q_OBJECT
 public:
-    UpdateGeurGevLocWindow(WindowServices& services, definitions::UpdateGeurGevLocPresenter& form,
-                           QWidget* parent = nullptr);
+    UpdateGeurGevLocWindow(shell::ui::core::WindowServices& services,
+                           definitions::UpdateGeurGevLocPresenter& form, QWidget* parent = nullptr);
 };
 
-class CopyBedrijfWindow : public ProgramDialog {
+class CopyBedrijfWindow : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
-    CopyBedrijfWindow(WindowServices& services, definitions::CopyBedrijfPresenter& copy,
-                      QWidget* parent = nullptr);
+    CopyBedrijfWindow(shell::ui::core::WindowServices& services,
+                      definitions::CopyBedrijfPresenter& copy, QWidget* parent = nullptr);
 
 private:
     void confirm();
@@ -105,4 +109,4 @@ private:
     QComboBox* m_meteo;
 };
 
-}  // namespace ui
+}  // namespace definitions::ui

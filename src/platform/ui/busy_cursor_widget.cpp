@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace ui {
+namespace platform::ui {
 
 OverrideBusyCursor::~OverrideBusyCursor() {
     while (m_depth > 0) {
@@ -23,4 +23,4 @@ void OverrideBusyCursor::end() {
     }
 }
 
-}  // namespace ui
+}  // namespace platform::ui

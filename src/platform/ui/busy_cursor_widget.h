@@ -1,11 +1,11 @@
 #pragma once
 // The busy cursor on the screen: the application's override cursor, counted like BusyCursor.
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 
-namespace ui {
+namespace platform::ui {
 
-class OverrideBusyCursor : public BusyCursor {
+class OverrideBusyCursor : public platform::BusyCursor {
 public:
     ~OverrideBusyCursor() override;
     void begin() override;
@@ -16,4 +16,4 @@ private:
     int m_depth = 0;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace ui {
+namespace platform::ui {
 
 QColor windowsColor(std::int32_t value) {
     if (value < 0) {
@@ -15,14 +15,14 @@ QColor windowsColor(std::int32_t value) {
 
 namespace {
 
-Qt::Alignment alignmentOf(Align align) {
+Qt::Alignment alignmentOf(core::Align align) {
     switch (align) {
-        case Align::Right:
-        case Align::Decimal:  // fixed decimals per column: right-aligned, the commas line up
+        case core::Align::Right:
+        case core::Align::Decimal:  // fixed decimals per column: right-aligned, the commas line up
             return Qt::AlignRight | Qt::AlignVCenter;
-        case Align::Center:
+        case core::Align::Center:
             return Qt::AlignHCenter | Qt::AlignVCenter;
-        case Align::Left:
+        case core::Align::Left:
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
@@ -30,14 +30,14 @@ Qt::Alignment alignmentOf(Align align) {
 
 }  // namespace
 
-ColumnTableModel::ColumnTableModel(Columns columns, QObject* parent)
+ColumnTableModel::ColumnTableModel(core::Columns columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
 
-CellColors ColumnTableModel::sourceColors(int, int) const {
+core::CellColors ColumnTableModel::sourceColors(int, int) const {
     return {};
 }
 
-void ColumnTableModel::setSortState(SortHeaderState* state, bool sortHere) {
+void ColumnTableModel::setSortState(core::SortHeaderState* state, bool sortHere) {
     m_sort = state;
     m_sortHere = sortHere;
     sortChanged();
@@ -52,8 +52,8 @@ void ColumnTableModel::order() {
     }
     const auto& levels = m_sort->levels();
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        for (const SortLevel& level : levels) {
-            int c = compareCells(sourceValue(a, level.column), sourceValue(b, level.column));
+        for (const core::SortLevel& level : levels) {
+            int c = core::compareCells(sourceValue(a, level.column), sourceValue(b, level.column));
             if (level.descending) {
                 c = -c;
             }
@@ -127,7 +127,7 @@ QVariant ColumnTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const int source = sourceRow(index.row());
-    const ColumnInfo& column = m_columns[static_cast<std::size_t>(index.column())];
+    const core::ColumnInfo& column = m_columns[static_cast<std::size_t>(index.column())];
     switch (role) {
         case Qt::DisplayRole:
             return column.picture.show(sourceValue(source, index.column()));
@@ -161,7 +161,7 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
+    const core::ColumnInfo& column = m_columns[static_cast<std::size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
             return m_sort != nullptr ? m_sort->headerText(section, column.header) : column.header;
@@ -172,7 +172,7 @@ QVariant ColumnTableModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
-FunctionTableModel::FunctionTableModel(Columns columns, Source source, QObject* parent)
+FunctionTableModel::FunctionTableModel(core::Columns columns, Source source, QObject* parent)
     : ColumnTableModel(std::move(columns), parent), m_source(std::move(source)) {
     reload();
 }
@@ -185,8 +185,8 @@ QVariant FunctionTableModel::sourceValue(int sourceRow, int column) const {
     return m_source.value ? m_source.value(sourceRow, column) : QVariant();
 }
 
-CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
-    return m_source.colors ? m_source.colors(sourceRow, column) : CellColors{};
+core::CellColors FunctionTableModel::sourceColors(int sourceRow, int column) const {
+    return m_source.colors ? m_source.colors(sourceRow, column) : core::CellColors{};
 }
 
-}  // namespace ui
+}  // namespace platform::ui

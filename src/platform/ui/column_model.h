@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-namespace ui {
+namespace platform::ui {
 
 // A Windows colour value 0x00BBGGRR as a colour; -1 gives an invalid colour (the default).
 [[nodiscard]] QColor windowsColor(std::int32_t value);
@@ -24,14 +24,14 @@ namespace ui {
 class ColumnTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ColumnTableModel(Columns columns, QObject* parent = nullptr);
+    explicit ColumnTableModel(core::Columns columns, QObject* parent = nullptr);
 
-    [[nodiscard]] const Columns& columns() const { return m_columns; }
+    [[nodiscard]] const core::Columns& columns() const { return m_columns; }
 
     // The header sort whose markers the header shows. With `sortHere` the model orders the rows
     // by it. The state stays owned by the caller (usually the window's presenter).
-    void setSortState(SortHeaderState* state, bool sortHere = true);
-    [[nodiscard]] SortHeaderState* sortState() const { return m_sort; }
+    void setSortState(core::SortHeaderState* state, bool sortHere = true);
+    [[nodiscard]] core::SortHeaderState* sortState() const { return m_sort; }
     // The sort state changed: reorder (when sorting here) and redraw the header.
     void sortChanged();
     // The rows changed: everything is read again.
@@ -52,13 +52,13 @@ public:
 protected:
     [[nodiscard]] virtual int sourceRowCount() const = 0;
     [[nodiscard]] virtual QVariant sourceValue(int sourceRow, int column) const = 0;
-    [[nodiscard]] virtual CellColors sourceColors(int sourceRow, int column) const;
+    [[nodiscard]] virtual core::CellColors sourceColors(int sourceRow, int column) const;
 
 private:
     void order();
 
-    Columns m_columns;
-    SortHeaderState* m_sort = nullptr;
+    core::Columns m_columns;
+    core::SortHeaderState* m_sort = nullptr;
     bool m_sortHere = true;
     std::vector<int> m_order;  // shown row -> source row
 };
@@ -70,17 +70,17 @@ public:
     struct Source {
         std::function<int()> count;
         std::function<QVariant(int row, int column)> value;
-        std::function<CellColors(int row, int column)> colors;  // optional
+        std::function<core::CellColors(int row, int column)> colors;  // optional
     };
-    FunctionTableModel(Columns columns, Source source, QObject* parent = nullptr);
+    FunctionTableModel(core::Columns columns, Source source, QObject* parent = nullptr);
 
 protected:
     int sourceRowCount() const override;
     QVariant sourceValue(int sourceRow, int column) const override;
-    CellColors sourceColors(int sourceRow, int column) const override;
+    core::CellColors sourceColors(int sourceRow, int column) const override;
 
 private:
     Source m_source;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <cmath>
 
-namespace ui {
+namespace platform::ui {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -51,4 +51,4 @@ void DialogUnits::place(QWidget* child, int x, int y, int w, int h) const {
     child->setGeometry(rect(x, y, w, h));
 }
 
-}  // namespace ui
+}  // namespace platform::ui

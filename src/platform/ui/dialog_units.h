@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace ui {
+namespace platform::ui {
 
 class DialogUnits {
 public:
@@ -43,4 +43,4 @@ private:
     double m_charHeight;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

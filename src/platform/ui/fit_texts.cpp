@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 
@@ -160,4 +160,4 @@ void fitTexts(QWidget* window) {
     }
 }
 
-}  // namespace ui
+}  // namespace platform::ui

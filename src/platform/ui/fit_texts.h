@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ui {
+namespace platform::ui {
 
 // The room a label, button or check box leaves beside its text, in pixels: what it needs more
 // than the text's own width. 0 for other widgets.
@@ -26,4 +26,4 @@ void markFillsTheRest(QWidget* control);
 // Marks a window that fits its texts itself (by choosing their font); fitTexts leaves it alone.
 void markFitsItsOwnTexts(QWidget* window);
 
-}  // namespace ui
+}  // namespace platform::ui

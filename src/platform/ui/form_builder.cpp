@@ -16,7 +16,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 
@@ -199,4 +199,4 @@ QStatusBar* FormBuilder::statusLine() {
     return m_status;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

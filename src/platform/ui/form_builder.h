@@ -27,7 +27,7 @@ class QPushButton;
 class QStatusBar;
 class QWidget;
 
-namespace ui {
+namespace platform::ui {
 
 class ColumnTableModel;
 class DialogUnits;
@@ -81,4 +81,4 @@ private:
     int m_height = 0;  // design height in pixels
 };
 
-}  // namespace ui
+}  // namespace platform::ui

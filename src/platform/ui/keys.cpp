@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QWidget>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 
@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-void installHelpKey(QWidget* window, const QString& keyword, HelpService& help) {
+void installHelpKey(QWidget* window, const QString& keyword, core::HelpService& help) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window,
@@ -53,4 +53,4 @@ void installHistoryKey(QWidget* field, std::function<void()> recall) {
     }
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -9,12 +9,12 @@
 
 class QWidget;
 
-namespace ui {
+namespace platform::ui {
 
 // F1 anywhere in `window` shows help on `keyword` (empty: the table of contents).
-void installHelpKey(QWidget* window, const QString& keyword, HelpService& help);
+void installHelpKey(QWidget* window, const QString& keyword, core::HelpService& help);
 
 // Ctrl+H in `field` calls `recall`, which puts the history value into the field.
 void installHistoryKey(QWidget* field, std::function<void()> recall);
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 
@@ -104,4 +104,4 @@ platform::Button MessageBoxSink::show(const platform::Message& message) {
     return answer;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

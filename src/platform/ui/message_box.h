@@ -13,7 +13,7 @@
 
 class QMessageBox;
 
-namespace ui {
+namespace platform::ui {
 
 class MessageBoxSink : public platform::MessageSink {
 public:
@@ -39,4 +39,4 @@ private:
     std::function<void()> m_beep;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace ui {
+namespace platform::ui {
 
 namespace {
 const char* const kLeavesWithoutReading = "vvLeavesWithoutReading";
@@ -15,7 +15,7 @@ void markLeavesWithoutReading(QWidget* control) {
 }
 
 NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, QWidget* parent)
-    : QLineEdit(parent), m_picture(numberPicture(picture)), m_messages(messages) {
+    : QLineEdit(parent), m_picture(core::numberPicture(picture)), m_messages(messages) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Only what a number can be made of; the reading decides whether it is one. Room for
     // thousands marks typed the other way round ("1.234.567,5").
@@ -28,7 +28,7 @@ NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, Q
         const QWidget* next = QApplication::focusWidget();
         if (next != this && next != nullptr && next->property(kLeavesWithoutReading).toBool()) {
             // No refusal in the way of cancelling; a readable entry still shows in the picture.
-            const EntryReading reading = readNumber(text(), m_picture);
+            const core::EntryReading reading = core::readNumber(text(), m_picture);
             if (reading.ok()) {
                 setValue(*reading.value);
                 emit valueAccepted(m_value);
@@ -41,7 +41,7 @@ NumericEdit::NumericEdit(QStringView picture, platform::MessageSink& messages, Q
 
 void NumericEdit::setValue(double value) {
     m_value = value;
-    setText(showNumber(value, m_picture));
+    setText(core::showNumber(value, m_picture));
     setModified(false);
 }
 
@@ -49,19 +49,19 @@ bool NumericEdit::commit() {
     if (m_inMessage) {
         return false;
     }
-    const EntryReading reading = readNumber(text(), m_picture);
+    const core::EntryReading reading = core::readNumber(text(), m_picture);
     if (reading.ok()) {
         setValue(*reading.value);
         emit valueAccepted(m_value);
         return true;
     }
     m_inMessage = true;
-    m_messages.show(platform::Message{kEntryRefusedTitle, reading.message, platform::Icon::Warning,
-                                      platform::Ok, platform::Ok, false});
+    m_messages.show(platform::Message{core::kEntryRefusedTitle, reading.message,
+                                      platform::Icon::Warning, platform::Ok, platform::Ok, false});
     m_inMessage = false;
     setFocus(Qt::OtherFocusReason);
     selectAll();
     return false;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -11,7 +11,7 @@
 
 #include <QLineEdit>
 
-namespace ui {
+namespace platform::ui {
 
 // Marks a control that leaves the window without taking over its values (a cancel button): when
 // the focus moves to it, an entry field being left that cannot be read is left as typed, so no
@@ -24,7 +24,7 @@ public:
     // Refused entries are explained through `messages`.
     NumericEdit(QStringView picture, platform::MessageSink& messages, QWidget* parent = nullptr);
 
-    [[nodiscard]] const NumberPicture& picture() const { return m_picture; }
+    [[nodiscard]] const core::NumberPicture& picture() const { return m_picture; }
 
     // Shows `value` in the field's picture and makes it the accepted value.
     void setValue(double value);
@@ -39,10 +39,10 @@ signals:
     void valueAccepted(double value);
 
 private:
-    NumberPicture m_picture;
+    core::NumberPicture m_picture;
     platform::MessageSink& m_messages;
     double m_value = 0.0;
     bool m_inMessage = false;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -1,9 +1,9 @@
 #include "numeric_spin_box.h"
 
-namespace ui {
+namespace platform::ui {
 
 NumericSpinBox::NumericSpinBox(QStringView picture, QWidget* parent)
-    : QDoubleSpinBox(parent), m_picture(numberPicture(picture)) {
+    : QDoubleSpinBox(parent), m_picture(core::numberPicture(picture)) {
     setDecimals(m_picture.decimals);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
@@ -11,11 +11,11 @@ NumericSpinBox::NumericSpinBox(QStringView picture, QWidget* parent)
 }
 
 QString NumericSpinBox::textFromValue(double value) const {
-    return showNumber(value, m_picture);
+    return core::showNumber(value, m_picture);
 }
 
 double NumericSpinBox::valueFromText(const QString& text) const {
-    const EntryReading reading = readNumber(text, m_picture);
+    const core::EntryReading reading = core::readNumber(text, m_picture);
     return reading.ok() ? *reading.value : value();
 }
 
@@ -26,7 +26,7 @@ QValidator::State NumericSpinBox::validate(QString& input, int&) const {
             return QValidator::Invalid;
         }
     }
-    const EntryReading reading = readNumber(input, m_picture);
+    const core::EntryReading reading = core::readNumber(input, m_picture);
     if (!reading.ok() || input.trimmed().isEmpty()) {
         return QValidator::Intermediate;
     }
@@ -34,4 +34,4 @@ QValidator::State NumericSpinBox::validate(QString& input, int&) const {
                                                                       : QValidator::Intermediate;
 }
 
-}  // namespace ui
+}  // namespace platform::ui

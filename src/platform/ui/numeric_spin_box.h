@@ -8,21 +8,21 @@
 
 #include <QDoubleSpinBox>
 
-namespace ui {
+namespace platform::ui {
 
 class NumericSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
     explicit NumericSpinBox(QStringView picture, QWidget* parent = nullptr);
 
-    [[nodiscard]] const NumberPicture& picture() const { return m_picture; }
+    [[nodiscard]] const core::NumberPicture& picture() const { return m_picture; }
 
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
 
 private:
-    NumberPicture m_picture;
+    core::NumberPicture m_picture;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

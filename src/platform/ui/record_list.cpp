@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace ui {
+namespace platform::ui {
 
 SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -16,11 +16,11 @@ SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSectionResizeMode(QHeaderView::Interactive);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
-        SortClick kind = SortClick::Plain;
+        core::SortClick kind = core::SortClick::Plain;
         if (m_pressModifiers & Qt::ShiftModifier) {
-            kind = SortClick::Clear;
+            kind = core::SortClick::Clear;
         } else if (m_pressModifiers & Qt::ControlModifier) {
-            kind = SortClick::Add;
+            kind = core::SortClick::Add;
         }
         emit sortClicked(section, kind);
     });
@@ -111,7 +111,7 @@ void RecordListView::setCurrentRow(int row) {
     selectRow(row);
 }
 
-void RecordListView::onSortClicked(int column, SortClick kind) {
+void RecordListView::onSortClicked(int column, core::SortClick kind) {
     if (m_model == nullptr || m_model->sortState() == nullptr) {
         return;
     }
@@ -154,12 +154,12 @@ void RecordListView::keyboardSearch(const QString& search) {
     if (m_model->sortState() != nullptr && m_model->sortState()->primaryColumn() >= 0) {
         column = m_model->sortState()->primaryColumn();
     }
-    const int row = typeAheadRow(m_model->rowCount(), currentRow(), search.back(),
-                                 [this, column](int r) { return m_model->text(r, column); });
+    const int row = core::typeAheadRow(m_model->rowCount(), currentRow(), search.back(),
+                                       [this, column](int r) { return m_model->text(r, column); });
     if (row >= 0) {
         setCurrentRow(row);
         scrollTo(m_model->index(row, column));
     }
 }
 
-}  // namespace ui
+}  // namespace platform::ui

@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-namespace ui {
+namespace platform::ui {
 
 class ColumnTableModel;
 class DialogUnits;
@@ -23,7 +23,7 @@ public:
     explicit SortHeaderView(QWidget* parent = nullptr);
 
 signals:
-    void sortClicked(int column, ui::SortClick kind);
+    void sortClicked(int column, core::SortClick kind);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,9 +62,9 @@ protected:
     void keyboardSearch(const QString& search) override;
 
 private:
-    void onSortClicked(int column, SortClick kind);
+    void onSortClicked(int column, core::SortClick kind);
 
     ColumnTableModel* m_model = nullptr;
 };
 
-}  // namespace ui
+}  // namespace platform::ui

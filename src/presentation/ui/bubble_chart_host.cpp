@@ -2,7 +2,7 @@
 
 #include "presentation/ui/contour_legend.h"
 
-#include "platform/ui/core/busy_cursor.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/fit_texts.h"
 #include "platform/ui_chart/chart_control.h"
@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <exception>
 
-namespace presentation {
+namespace presentation::ui {
 
 namespace {
 
@@ -57,7 +57,7 @@ void BubbleChartHost::createOcx() {
         m_messages.show(platform::Message{QString(), createOcxErrorText(error)});
     } else {
         m_chart->hide();
-        ui::markFillsTheRest(m_chart.get());
+        platform::ui::markFillsTheRest(m_chart.get());
     }
     resizeWindow();
 }
@@ -67,7 +67,7 @@ void BubbleChartHost::resizeWindow() {
         return;
     }
     m_resizing = true;
-    const ui::DialogUnits units(m_window.font());
+    const platform::ui::DialogUnits units(m_window.font());
     const WindowLayout layout =
         resizeLayout(m_header, units.unitsX(m_window.width()), units.unitsY(m_window.height()));
     const QSize minimum =
@@ -190,8 +190,8 @@ bool BubbleChartHost::eventFilter(QObject* watched, QEvent* event) {
 
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
-                        DocumentOpener& opener, ui::BusyCursor* busy) {
-    std::optional<ui::BusyScope> scope;
+                        DocumentOpener& opener, platform::BusyCursor* busy) {
+    std::optional<platform::BusyScope> scope;
     if (busy != nullptr) {
         scope.emplace(*busy);
     }
@@ -221,4 +221,4 @@ bool drawChartPicture(const calculation::Gridq& gridq, const QString& bedNaam, c
     return control.writePictureToFile(path);
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

@@ -27,11 +27,11 @@ namespace platform::ui_chart {
 class ChartControl;
 }
 
-namespace ui {
+namespace platform {
 class BusyCursor;
 }
 
-namespace presentation {
+namespace presentation::ui {
 
 class BubbleChartHost : public QObject {
     Q_OBJECT
@@ -109,7 +109,7 @@ inline constexpr QSize kReportPictureSize(900, 820);
 // `homeDir` (left out when that fails), then writeReport() into `outputDir`.
 ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString& homeDir,
                         const QString& outputDir, platform::MessageSink& messages,
-                        DocumentOpener& opener, ui::BusyCursor* busy = nullptr);
+                        DocumentOpener& opener, platform::BusyCursor* busy = nullptr);
 
 // The chart of `gridq` drawn without a window, at `size` pixels, with equal scale and without
 // grid lines unless asked, written as a Windows bitmap to `path`. Needs a QApplication (on a
@@ -118,4 +118,4 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
                                     const QString& path, QSize size = kReportPictureSize,
                                     bool equalScale = true, bool showGrid = false);
 
-}  // namespace presentation
+}  // namespace presentation::ui

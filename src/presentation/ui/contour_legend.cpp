@@ -7,7 +7,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-namespace presentation {
+namespace presentation::ui {
 
 namespace {
 
@@ -132,4 +132,4 @@ void ContourLegend::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

@@ -11,7 +11,7 @@ QT_BEGIN_NAMESPACE
 class QChart;
 QT_END_NAMESPACE
 
-namespace presentation {
+namespace presentation::ui {
 
 class ContourLegend : public QWidget {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     calculation::ContourMap m_map;
 };
 
-}  // namespace presentation
+}  // namespace presentation::ui

@@ -1,7 +1,7 @@
 #include "presentation/ui/saved_report.h"
 
 #include "calculation/berekenen.h"
-#include "presentation/saved_calculation.h"
+#include "calculation/saved.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "presentation/ui/wind_rose_picture.h"
 #include "store/dictionary.h"
@@ -10,25 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace presentation {
-
-namespace {
-
-// Keeps BEDRIJVEN and its related files open for a scope.
-class OpenFiles {
-public:
-    explicit OpenFiles(store::Dictionary& dict) : m_dict(dict) {
-        m_dict.bedrijvenRelations().open();
-    }
-    ~OpenFiles() { m_dict.bedrijvenRelations().close(); }
-    OpenFiles(const OpenFiles&) = delete;
-    OpenFiles& operator=(const OpenFiles&) = delete;
-
-private:
-    store::Dictionary& m_dict;
-};
-
-}  // namespace
+namespace presentation::ui {
 
 QString unknownCalculationText(int32_t berId) {
     return QStringLiteral("Berekening %1 bestaat niet.").arg(berId);
@@ -38,7 +20,7 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
                                    const QString& outFile, platform::MessageSink& messages,
                                    const QDateTime& moment) {
     SavedReportResult result;
-    OpenFiles open(dict);
+    store::OpenFiles open(dict.bedrijvenRelations());
 
     store::BerekeningenFile& ber = dict.berekeningen();
     if (ber.fetch(store::Key::BER_By_ID, berId) != store::Status::Ok) {
@@ -47,14 +29,14 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     }
     ReportInput input;
     input.variant = ReportVariant::Bekijken;
-    input.facts = factsOf(ber.record());
+    input.facts = calculation::savedCalculation(ber.record());
     input.moment = moment;
     store::BedrijvenFile& bed = dict.bedrijven();
     if (bed.fetch(store::Key::BED_By_Id, ber.record().fk) == store::Status::Ok) {
         input.bedNaam = store::text(bed.record().naam);
         input.bedMeteo = store::text(bed.record().meteo);
     }
-    getDataForQ(dict, input.gridq);
+    calculation::getDataForQ(dict, input.gridq);
 
     input.gridSynthetic =
         calculation::gridFileRecordedSynthetic(dict.pathOf(store::FileId::RUWHEID));
@@ -91,4 +73,4 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     return result;
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

@@ -12,7 +12,7 @@ namespace store {
 class Dictionary;
 }
 
-namespace presentation {
+namespace presentation::ui {
 
 struct SavedReportResult {
     bool ok = false;
@@ -32,4 +32,4 @@ struct SavedReportResult {
 // The message of a calculation that does not exist.
 [[nodiscard]] QString unknownCalculationText(int32_t berId);
 
-}  // namespace presentation
+}  // namespace presentation::ui

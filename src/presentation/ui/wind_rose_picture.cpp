@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-namespace presentation {
+namespace presentation::ui {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool writeWindRoseOfResult(const QString& versionLine, const QString& path, QStr
     return true;
 }
 
-}  // namespace presentation
+}  // namespace presentation::ui

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QString>
 
-namespace presentation {
+namespace presentation::ui {
 
 // The wind rose's picture file of a report, in the home directory beside the chart's.
 inline const QString kWindRoseFile = QStringLiteral("Windroos.png");
@@ -23,4 +23,4 @@ inline const QString kWindRoseFile = QStringLiteral("Windroos.png");
 bool writeWindRoseOfResult(const QString& versionLine, const QString& path, QString& title,
                            QString& error);
 
-}  // namespace presentation
+}  // namespace presentation::ui

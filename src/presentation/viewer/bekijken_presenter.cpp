@@ -2,10 +2,10 @@
 
 #include "calculation/gis_export.h"
 #include "calculation/grid_store.h"
-#include "presentation/saved_calculation.h"
+#include "calculation/messages.h"
 #include "store/dictionary.h"
 
-namespace presentation {
+namespace presentation::viewer {
 
 BekijkenPresenter::BekijkenPresenter(const BekijkenContext& context, BekijkenView& view)
     : m_context(context), m_view(view) {
@@ -47,17 +47,7 @@ void BekijkenPresenter::readCalculations() {
     const store::BerekeningenRecord saved = ber.record();
     ber.set(store::Key::BER_By_Fk, store::KeyValue(bedId));
     while (ber.next() == store::Status::Ok && ber.record().fk == bedId) {
-        const store::BerekeningenRecord& r = ber.record();
-        SavedEntry entry;
-        entry.id = r.id;
-        entry.fk = r.fk;
-        entry.naam = store::text(r.naam);
-        entry.berDatum = r.berDatum;
-        entry.berTijd = r.berTijd;
-        entry.eigenRuwheid = r.eigenruwheid != 0;
-        entry.ruwheid = r.ruwheid;
-        entry.rekentijd = r.rekentijd;
-        m_saved.push_back(std::move(entry));
+        m_saved.push_back(calculation::savedCalculation(ber.record()));
     }
     ber.record() = saved;
 }
@@ -88,7 +78,7 @@ void BekijkenPresenter::highlight(int row) {
         return;
     }
     m_current = row;
-    const SavedEntry& entry = m_saved[static_cast<std::size_t>(row)];
+    const calculation::SavedCalculation& entry = m_saved[static_cast<std::size_t>(row)];
     store::BerekeningenFile& ber = m_context.dictionary.berekeningen();
     if (ber.fetch(store::Key::BER_By_ID, entry.id) != store::Status::Ok) {
         // Gone meanwhile (another process): the entry's own values, no frozen rows.
@@ -102,7 +92,7 @@ void BekijkenPresenter::highlight(int row) {
         ber.record().ruwheid = entry.ruwheid;
         ber.record().rekentijd = entry.rekentijd;
     }
-    getDataForQ(m_context.dictionary, m_gridq);
+    calculation::getDataForQ(m_context.dictionary, m_gridq);
     // The map saved with it, contoured again at the default levels and its standards.
     m_savedGrid = calculation::loadGrid(m_context.dictionary, ber.record().id);
     m_contours.reset();
@@ -146,8 +136,7 @@ bool BekijkenPresenter::remove() {
 }
 
 QString BekijkenPresenter::ruwheidPrompt() const {
-    return m_eigenRuwheid ? calculation::BerekenenPresenter::kEigenRuwheid
-                          : calculation::BerekenenPresenter::kBerekendeRuwheid;
+    return m_eigenRuwheid ? calculation::text::kEigenRuwheid : calculation::text::kBerekendeRuwheid;
 }
 
 QString BekijkenPresenter::versionText() const {
@@ -190,14 +179,14 @@ QVariant BekijkenPresenter::value(int row, int column) const {
     return calculation::gridqValue(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::CellColors BekijkenPresenter::colors(int row, int column) const {
+platform::ui::core::CellColors BekijkenPresenter::colors(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
     return calculation::gridqColors(m_gridq[static_cast<std::size_t>(row)], column);
 }
 
-ui::Columns BekijkenPresenter::columns() {
+platform::ui::core::Columns BekijkenPresenter::columns() {
     return calculation::gridqColumns(44, 3);
 }
 
@@ -205,7 +194,7 @@ QVariant BekijkenPresenter::savedValue(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(m_saved.size())) {
         return {};
     }
-    const SavedEntry& entry = m_saved[static_cast<std::size_t>(row)];
+    const calculation::SavedCalculation& entry = m_saved[static_cast<std::size_t>(row)];
     switch (column) {
         case 0:
             return entry.naam;
@@ -218,8 +207,8 @@ QVariant BekijkenPresenter::savedValue(int row, int column) const {
     }
 }
 
-ui::Columns BekijkenPresenter::savedColumns() {
-    using ui::Align;
+platform::ui::core::Columns BekijkenPresenter::savedColumns() {
+    using platform::ui::core::Align;
     return {
         {QStringLiteral("Naam"), QStringLiteral("BER:NAAM"), 143, Align::Left, u"@s127"},
         {QStringLiteral("Bereken datum"), QStringLiteral("BER:BER_DATUM"), 54, Align::Left,
@@ -232,7 +221,7 @@ ReportInput BekijkenPresenter::reportInput() const {
     store::Dictionary& dict = m_context.dictionary;
     ReportInput input;
     input.variant = ReportVariant::Bekijken;
-    input.facts = factsOf(dict.berekeningen().record());
+    input.facts = calculation::savedCalculation(dict.berekeningen().record());
     input.bedNaam = store::text(dict.bedrijven().record().naam);
     input.bedMeteo = store::text(dict.bedrijven().record().meteo);
     input.gridq = m_gridq;
@@ -248,4 +237,4 @@ void BekijkenPresenter::toWord() {
     m_view.showReport(reportInput());
 }
 
-}  // namespace presentation
+}  // namespace presentation::viewer

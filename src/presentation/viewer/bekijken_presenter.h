@@ -8,10 +8,12 @@
 // The record buffers are the thread's: the viewer opens on the company the BEDRIJVEN buffer
 // holds, and highlighting a calculation puts it into the BEREKENINGEN buffer.
 
+#include "calculation/bedrijf.h"
 #include "calculation/contours.h"
 #include "calculation/gridq.h"
-#include "calculation/window/berekenen_presenter.h"
-#include "platform/ui/core/busy_cursor.h"
+#include "calculation/point_list.h"
+#include "calculation/saved.h"
+#include "platform/busy_cursor.h"
 #include "platform/ui/core/columns.h"
 #include "presentation/report.h"
 
@@ -25,7 +27,7 @@ namespace store {
 class Dictionary;
 }
 
-namespace presentation {
+namespace presentation::viewer {
 
 class BekijkenView {
 public:
@@ -41,20 +43,8 @@ public:
 struct BekijkenContext {
     store::Dictionary& dictionary;
     platform::MessageSink& messages;
-    ui::BusyCursor& busy;
+    platform::BusyCursor& busy;
     const platform::Clock& clock;
-};
-
-// One entry of the list of saved calculations, with what it carries unseen.
-struct SavedEntry {
-    int32_t id = 0;  // BER:ID
-    int32_t fk = 0;  // BER:FK
-    QString naam;    // BER:NAAM
-    int32_t berDatum = 0;
-    int32_t berTijd = 0;
-    bool eigenRuwheid = false;
-    double ruwheid = 0;
-    int32_t rekentijd = 0;
 };
 
 class BekijkenPresenter {
@@ -79,7 +69,9 @@ public:
     void chooseCompany(int index);
 
     // ---- saved calculations ------------------------------------------------------------
-    [[nodiscard]] const std::vector<SavedEntry>& calculations() const { return m_saved; }
+    [[nodiscard]] const std::vector<calculation::SavedCalculation>& calculations() const {
+        return m_saved;
+    }
     // The highlighted entry, -1 while the list is empty.
     [[nodiscard]] int current() const { return m_current; }
     // An entry highlighted: into the BEREKENINGEN buffer, then GETDATAFORQ and the chart.
@@ -101,12 +93,12 @@ public:
     [[nodiscard]] QStringList warnings() const;
     [[nodiscard]] int rowCount() const { return static_cast<int>(m_gridq.size()); }
     [[nodiscard]] QVariant value(int row, int column) const;
-    [[nodiscard]] ui::CellColors colors(int row, int column) const;
-    [[nodiscard]] static ui::Columns columns();
+    [[nodiscard]] platform::ui::core::CellColors colors(int row, int column) const;
+    [[nodiscard]] static platform::ui::core::Columns columns();
 
     // ---- list of calculations ----------------------------------------------------------
     [[nodiscard]] QVariant savedValue(int row, int column) const;
-    [[nodiscard]] static ui::Columns savedColumns();
+    [[nodiscard]] static platform::ui::core::Columns savedColumns();
 
     // "Bekijk in &Word": the report of the highlighted calculation, dated now; nothing while no
     // calculation is highlighted (the list is empty).
@@ -129,7 +121,7 @@ private:
     BekijkenContext m_context;
     BekijkenView& m_view;
     std::vector<calculation::CompanyEntry> m_companies;
-    std::vector<SavedEntry> m_saved;
+    std::vector<calculation::SavedCalculation> m_saved;
     std::optional<calculation::OdourGrid> m_savedGrid;
     std::optional<calculation::ContourMap> m_contours;
     int m_current = -1;
@@ -141,4 +133,4 @@ private:
     bool m_opened = false;
 };
 
-}  // namespace presentation
+}  // namespace presentation::viewer

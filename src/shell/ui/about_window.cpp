@@ -10,12 +10,12 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 
-QLabel* textLabel(QWidget* parent, const QString& name, const QString& text, const DialogUnits& du,
-                  const about::Box& box) {
+QLabel* textLabel(QWidget* parent, const QString& name, const QString& text,
+                  const platform::ui::DialogUnits& du, const core::about::Box& box) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -39,37 +39,39 @@ QFont fittingFont(const QString& text, int points, QSize box) {
 
 }  // namespace
 
-AboutWindow::AboutWindow(WindowServices& services) : QWidget(nullptr) {
+AboutWindow::AboutWindow(core::WindowServices& services) : QWidget(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Its texts are set in a font made to fit their boxes.
-    markFitsItsOwnTexts(this);
+    platform::ui::markFitsItsOwnTexts(this);
     setObjectName(QStringLiteral("AboutQuickWolkan"));
-    setWindowTitle(about::kTitle);
+    setWindowTitle(core::about::kTitle);
     m_program = new ProgramWindow(this, shell::windows::kAbout, services, false);
-    const DialogUnits& du = DialogUnits::standard();
-    setFixedSize(du.size(about::kWidth, about::kHeight));
+    const platform::ui::DialogUnits& du = platform::ui::DialogUnits::standard();
+    setFixedSize(du.size(core::about::kWidth, core::about::kHeight));
     setAutoFillBackground(true);
 
     auto* maker = new QLabel(this);
     maker->setObjectName(QStringLiteral("?MAKERLOGO"));
-    du.place(maker, about::kMakerLogo.x, about::kMakerLogo.y, about::kMakerLogo.w,
-             about::kMakerLogo.h);
+    du.place(maker, core::about::kMakerLogo.x, core::about::kMakerLogo.y, core::about::kMakerLogo.w,
+             core::about::kMakerLogo.h);
     maker->setPixmap(QPixmap::fromImage(artwork::makerLogo(maker->size())));
-    maker->setToolTip(about::kMaker);
+    maker->setToolTip(core::about::kMaker);
 
     // The product's name and version run to the window's right edge.
-    auto* product =
-        textLabel(this, QStringLiteral("?PRODUCT"), about::kProduct, du, about::kProductText);
+    auto* product = textLabel(this, QStringLiteral("?PRODUCT"), core::about::kProduct, du,
+                              core::about::kProductText);
     product->resize(width() - product->x(), product->height());
-    product->setFont(fittingFont(about::kProduct, about::kProductPoints, product->size()));
-    auto* version =
-        textLabel(this, QStringLiteral("?VERSION"), about::kVersion, du, about::kVersionText);
-    version->setFont(fittingFont(about::kVersion, about::kVersionPoints, version->size()));
+    product->setFont(
+        fittingFont(core::about::kProduct, core::about::kProductPoints, product->size()));
+    auto* version = textLabel(this, QStringLiteral("?VERSION"), core::about::kVersion, du,
+                              core::about::kVersionText);
+    version->setFont(
+        fittingFont(core::about::kVersion, core::about::kVersionPoints, version->size()));
 
-    auto* line1 = textLabel(this, QStringLiteral("?MINISTRY1"), about::kMinistryLine1, du,
-                            about::kMinistryText1);
-    auto* line2 = textLabel(this, QStringLiteral("?MINISTRY2"), about::kMinistryLine2, du,
-                            about::kMinistryText2);
+    auto* line1 = textLabel(this, QStringLiteral("?MINISTRY1"), core::about::kMinistryLine1, du,
+                            core::about::kMinistryText1);
+    auto* line2 = textLabel(this, QStringLiteral("?MINISTRY2"), core::about::kMinistryLine2, du,
+                            core::about::kMinistryText2);
     for (QLabel* line : {line1, line2}) {
         line->resize(width() - line->x(), line->height());
         // A system font wider than the design font must not cut the ministry's name off.
@@ -83,21 +85,22 @@ AboutWindow::AboutWindow(WindowServices& services) : QWidget(nullptr) {
 
     auto* ministry = new QLabel(this);
     ministry->setObjectName(QStringLiteral("?MINISTRYLOGO"));
-    du.place(ministry, about::kMinistryLogo.x, about::kMinistryLogo.y, about::kMinistryLogo.w,
-             about::kMinistryLogo.h);
+    du.place(ministry, core::about::kMinistryLogo.x, core::about::kMinistryLogo.y,
+             core::about::kMinistryLogo.w, core::about::kMinistryLogo.h);
     // The picture keeps its proportions inside its box.
     ministry->setAlignment(Qt::AlignCenter);
     ministry->setPixmap(
         QPixmap::fromImage(artwork::ministryLogo())
             .scaled(ministry->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    ministry->setToolTip(about::kMinistryLine1 + QLatin1Char(' ') + about::kMinistryLine2);
+    ministry->setToolTip(core::about::kMinistryLine1 + QLatin1Char(' ') +
+                         core::about::kMinistryLine2);
 }
 
-AboutWindow* AboutWindow::open(WindowServices& services) {
+AboutWindow* AboutWindow::open(core::WindowServices& services) {
     auto* window = new AboutWindow(services);
     window->m_program->restorePlacement();
     window->show();
     return window;
 }
 
-}  // namespace ui
+}  // namespace shell::ui

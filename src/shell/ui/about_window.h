@@ -8,19 +8,19 @@
 
 #include <QWidget>
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow;
 
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutWindow(WindowServices& services);
+    explicit AboutWindow(core::WindowServices& services);
     // A new About window, placed from its settings section and shown.
-    static AboutWindow* open(WindowServices& services);
+    static AboutWindow* open(core::WindowServices& services);
 
 private:
     ProgramWindow* m_program;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -5,12 +5,12 @@
 
 #include <QApplication>
 
-namespace ui {
+namespace shell::ui {
 
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("vaduvevedu"));
-    QApplication::setFont(DialogUnits::designFont());
+    QApplication::setFont(platform::ui::DialogUnits::designFont());
     QApplication::setWindowIcon(artwork::applicationIcon());
 }
 
-}  // namespace ui
+}  // namespace shell::ui

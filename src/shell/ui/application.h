@@ -4,9 +4,9 @@
 // window system shows each window's title exactly as the window gives it ("SV06 - Berekenen"),
 // with nothing appended.
 
-namespace ui {
+namespace shell::ui {
 
 // Call once, right after the QApplication is made.
 void setUpApplication();
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-namespace ui::artwork {
+namespace shell::ui::artwork {
 
 namespace {
 
@@ -191,28 +191,28 @@ QImage makerLogo(QSize size) {
     p.drawPath(swirl);
     // The maker's name.
     const QRectF textBox(h * 1.3, 0, size.width() - h * 1.3, h);
-    const auto space = about::kMaker.indexOf(QLatin1Char(' '));
+    const auto space = core::about::kMaker.indexOf(QLatin1Char(' '));
     QFont base(QStringLiteral("Sans Serif"));
     base.setStyleHint(QFont::SansSerif);
     base.setBold(true);
-    const QFont name =
-        fitted(base, about::kMaker.left(space), static_cast<int>(h * 0.38), textBox.width() - 2);
+    const QFont name = fitted(base, core::about::kMaker.left(space), static_cast<int>(h * 0.38),
+                              textBox.width() - 2);
     p.setFont(name);
     p.setPen(QColor(0x1f, 0x5f, 0xa8));
     p.drawText(textBox.adjusted(0, 0, 0, -h * 0.45), Qt::AlignLeft | Qt::AlignBottom,
-               about::kMaker.left(space));
+               core::about::kMaker.left(space));
     base.setBold(false);
-    const QFont sub =
-        fitted(base, about::kMaker.mid(space + 1), static_cast<int>(h * 0.28), textBox.width() - 2);
+    const QFont sub = fitted(base, core::about::kMaker.mid(space + 1), static_cast<int>(h * 0.28),
+                             textBox.width() - 2);
     p.setFont(sub);
     p.setPen(QColor(0x55, 0x5f, 0x6a));
     p.drawText(textBox.adjusted(0, h * 0.55, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-               about::kMaker.mid(space + 1));
+               core::about::kMaker.mid(space + 1));
     return image;
 }
 
 QImage ministryLogo() {
-    QImage image(about::kMinistryLogoPixelsW, about::kMinistryLogoPixelsH,
+    QImage image(core::about::kMinistryLogoPixelsW, core::about::kMinistryLogoPixelsH,
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -239,4 +239,4 @@ QImage ministryLogo() {
     return image;
 }
 
-}  // namespace ui::artwork
+}  // namespace shell::ui::artwork

@@ -7,11 +7,11 @@
 #include <QImage>
 #include <QSize>
 
-namespace ui::artwork {
+namespace shell::ui::artwork {
 
 [[nodiscard]] QIcon applicationIcon();
 [[nodiscard]] const QImage& background();
 [[nodiscard]] QImage makerLogo(QSize size);
 [[nodiscard]] QImage ministryLogo();
 
-}  // namespace ui::artwork
+}  // namespace shell::ui::artwork

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 const QString kContents = QStringLiteral("index");
@@ -23,21 +23,21 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(kTitle);
     setWindowIcon(artwork::applicationIcon());
-    setFont(DialogUnits::designFont());
+    setFont(platform::ui::DialogUnits::designFont());
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("?HELPTEXT"));
     m_browser->setOpenExternalLinks(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
-    const DialogUnits& du = DialogUnits::standard();
+    const platform::ui::DialogUnits& du = platform::ui::DialogUnits::standard();
     resize(du.size(300, 260));
     // Links between the pages keep the keyword up to date.
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         const QString page = url.fileName().section(QLatin1Char('.'), 0, 0);
         m_keyword = page == kContents ? QString() : page;
     });
-    installHelpKey(this, QString(), *this);
+    platform::ui::installHelpKey(this, QString(), *this);
 }
 
 QString HelpWindow::pagePath(const QString& keyword) {
@@ -97,4 +97,4 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace ui
+}  // namespace shell::ui

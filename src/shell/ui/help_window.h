@@ -13,9 +13,9 @@
 
 class QTextBrowser;
 
-namespace ui {
+namespace shell::ui {
 
-class HelpWindow : public QWidget, public HelpService {
+class HelpWindow : public QWidget, public platform::ui::core::HelpService {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Help bij V-Wolkan Vaduvevedu");
@@ -44,4 +44,4 @@ private:
     QPointer<QWidget> m_attached;  // the modal window the help stands over
 };
 
-}  // namespace ui
+}  // namespace shell::ui

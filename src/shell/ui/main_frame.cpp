@@ -17,7 +17,7 @@
 #include <QStatusBar>
 #include <cmath>
 
-namespace ui {
+namespace shell::ui {
 
 namespace {
 
@@ -45,13 +45,13 @@ const char* const kCommandProperty = "frameCommand";
 
 }  // namespace
 
-MainFrame::MainFrame(WindowServices& services, const WorkWindows& windows)
+MainFrame::MainFrame(core::WindowServices& services, const core::WorkWindows& windows)
     : m_services(services), m_presenter(*this, windows, services.messages) {
     setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(kFrameTitle);
+    setWindowTitle(core::kFrameTitle);
     m_program = new ProgramWindow(this, shell::windows::kMain, services, true);
     setCentralWidget(new Background(this));
-    resize(DialogUnits::standard().size(kFrameWidth, kFrameHeight));
+    resize(platform::ui::DialogUnits::standard().size(core::kFrameWidth, core::kFrameHeight));
     statusBar()->setObjectName(QStringLiteral("?STATUSBAR"));
     buildMenu();
 }
@@ -71,15 +71,15 @@ void MainFrame::restorePlacement() {
 
 void MainFrame::buildMenu() {
     QMenuBar* bar = menuBar();
-    auto addCommand = [this](QAction* action, const MenuItem& item) {
+    auto addCommand = [this](QAction* action, const core::MenuItem& item) {
         action->setStatusTip(item.helpText);
         action->setProperty(kCommandProperty, static_cast<int>(item.command));
         action->setObjectName(QStringLiteral("menu") + QString::number(item.number));
-        const FrameCommand command = item.command;
+        const core::FrameCommand command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { m_presenter.choose(command); });
     };
-    for (const MenuItem& entry : frameMenu()) {
+    for (const core::MenuItem& entry : core::frameMenu()) {
         if (entry.items.empty()) {
             // A command on the menu bar itself.
             auto* action = new QAction(entry.text, bar);
@@ -89,7 +89,7 @@ void MainFrame::buildMenu() {
         }
         QMenu* menu = bar->addMenu(entry.text);
         menu->setObjectName(QStringLiteral("menu") + QString::number(entry.number));
-        for (const MenuItem& item : entry.items) {
+        for (const core::MenuItem& item : entry.items) {
             addCommand(menu->addAction(item.text), item);
         }
         if (entry.text == QStringLiteral("&Window")) {
@@ -106,7 +106,7 @@ void MainFrame::buildMenu() {
     });
 }
 
-QAction* MainFrame::action(FrameCommand command) const {
+QAction* MainFrame::action(core::FrameCommand command) const {
     for (QAction* a : findChildren<QAction*>()) {
         if (a->property(kCommandProperty).isValid() &&
             a->property(kCommandProperty).toInt() == static_cast<int>(command)) {
@@ -208,7 +208,7 @@ void MainFrame::tileWindows() {
 void MainFrame::cascadeWindows() {
     const QList<QWidget*> windows = openWindows();
     const QPoint origin = geometry().topLeft();
-    const int step = DialogUnits::standard().y(14);
+    const int step = platform::ui::DialogUnits::standard().y(14);
     for (int i = 0; i < windows.size(); ++i) {
         QWidget* w = windows.at(i);
         w->showNormal();
@@ -242,4 +242,4 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace ui
+}  // namespace shell::ui

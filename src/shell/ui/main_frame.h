@@ -17,22 +17,22 @@ class QAction;
 class QMenu;
 class QPrinter;
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow;
 
-class MainFrame : public QMainWindow, private FrameView {
+class MainFrame : public QMainWindow, private core::FrameView {
     Q_OBJECT
 public:
-    MainFrame(WindowServices& services, const WorkWindows& windows);
+    MainFrame(core::WindowServices& services, const core::WorkWindows& windows);
     ~MainFrame() override;
 
     // Restores the stored position; call once before show().
     void restorePlacement();
 
-    [[nodiscard]] FramePresenter& presenter() { return m_presenter; }
+    [[nodiscard]] core::FramePresenter& presenter() { return m_presenter; }
     // The menu action of a command (for tests and the window menu).
-    [[nodiscard]] QAction* action(FrameCommand command) const;
+    [[nodiscard]] QAction* action(core::FrameCommand command) const;
     // The About windows that are open.
     [[nodiscard]] QList<QWidget*> aboutWindows() const;
 
@@ -53,8 +53,8 @@ private:
     void fillWindowList();
     [[nodiscard]] QList<QWidget*> openWindows() const;
 
-    WindowServices& m_services;
-    FramePresenter m_presenter;
+    core::WindowServices& m_services;
+    core::FramePresenter m_presenter;
     ProgramWindow* m_program;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
@@ -62,4 +62,4 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -2,9 +2,9 @@
 
 #include "shell/ui/program_window.h"
 
-namespace ui {
+namespace shell::ui {
 
-ProgramDialog::ProgramDialog(const shell::WindowInfo& info, WindowServices& services,
+ProgramDialog::ProgramDialog(const shell::WindowInfo& info, core::WindowServices& services,
                              bool resizable, QWidget* parent)
     : QDialog(parent),
       m_services(services),
@@ -29,4 +29,4 @@ void ProgramDialog::open() {
     QDialog::open();
 }
 
-}  // namespace ui
+}  // namespace shell::ui

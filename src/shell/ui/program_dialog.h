@@ -5,9 +5,9 @@
 // and the forms of a browser are called; tests call open() instead and drive it while it is
 // shown.
 //
-//     class UpdateGeurGevLocWindow : public ui::ProgramDialog {
+//     class UpdateGeurGevLocWindow : public shell::ui::ProgramDialog {
 //     public:
-//         UpdateGeurGevLocWindow(ui::WindowServices& s, QWidget* parent)
+//         UpdateGeurGevLocWindow(shell::ui::core::WindowServices& s, QWidget* parent)
 //             : ProgramDialog(shell::windows::kUpdateGeurGevLoc, s, true, parent) {
 //             form().windowSize(236, 99, true);
 //             ...
@@ -20,14 +20,14 @@
 
 #include <QDialog>
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow;
 
 class ProgramDialog : public QDialog {
     Q_OBJECT
 public:
-    ProgramDialog(const shell::WindowInfo& info, WindowServices& services, bool resizable,
+    ProgramDialog(const shell::WindowInfo& info, core::WindowServices& services, bool resizable,
                   QWidget* parent = nullptr);
 
     // Restores the position, shows the window modally, returns the dialog's result when closed.
@@ -35,14 +35,14 @@ public:
     // Restores the position and shows the window without waiting.
     void open() override;
 
-    [[nodiscard]] FormBuilder& form() { return m_form; }
+    [[nodiscard]] platform::ui::FormBuilder& form() { return m_form; }
     [[nodiscard]] ProgramWindow& programWindow() { return *m_program; }
-    [[nodiscard]] WindowServices& services() { return m_services; }
+    [[nodiscard]] core::WindowServices& services() { return m_services; }
 
 private:
-    WindowServices& m_services;
+    core::WindowServices& m_services;
     ProgramWindow* m_program;
-    FormBuilder m_form;
+    platform::ui::FormBuilder m_form;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -9,19 +9,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace ui {
+namespace shell::ui {
 
 ProgramWindow::ProgramWindow(QWidget* window, const shell::WindowInfo& info,
-                             WindowServices& services, bool resizable)
+                             core::WindowServices& services, bool resizable)
     : QObject(window),
       m_window(window),
       m_info(info),
       m_services(services),
       m_resizable(resizable) {
-    window->setFont(DialogUnits::designFont());
+    window->setFont(platform::ui::DialogUnits::designFont());
     window->setWindowIcon(artwork::applicationIcon());
     window->installEventFilter(this);
-    installHelpKey(window, m_info.helpKeyword.toString(), m_services.help);
+    platform::ui::installHelpKey(window, m_info.helpKeyword.toString(), m_services.help);
 }
 
 shell::WindowPlacement ProgramWindow::placement() const {
@@ -104,7 +104,7 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
                     m_window->setWindowTitle(
                         shell::windowTitle(m_info.id, m_window->windowTitle()));
                     // Laid out in units of the design font; the system font may be wider.
-                    fitTexts(m_window);
+                    platform::ui::fitTexts(m_window);
                 }
                 break;
             case QEvent::Hide:
@@ -122,4 +122,4 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace ui
+}  // namespace shell::ui

@@ -17,14 +17,14 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace ui {
+namespace shell::ui {
 
 class ProgramWindow : public QObject {
     Q_OBJECT
 public:
     // `window` is a top-level widget (a QWidget, QDialog or QMainWindow); the object becomes its
     // child. Nothing is restored yet: call restorePlacement() before the window is shown.
-    ProgramWindow(QWidget* window, const shell::WindowInfo& info, WindowServices& services,
+    ProgramWindow(QWidget* window, const shell::WindowInfo& info, core::WindowServices& services,
                   bool resizable);
 
     // Takes the stored position from the settings section.
@@ -43,9 +43,9 @@ private:
 
     QPointer<QWidget> m_window;
     shell::WindowInfo m_info;
-    WindowServices& m_services;
+    core::WindowServices& m_services;
     bool m_resizable;
     bool m_opened = false;
 };
 
-}  // namespace ui
+}  // namespace shell::ui

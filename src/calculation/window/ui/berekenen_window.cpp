@@ -1,7 +1,8 @@
 #include "calculation/window/ui/berekenen_window.h"
 
-#include "calculation/window/ui/gridq_list.h"
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/messages.h"
+#include "calculation/ui/gridq_list.h"
+#include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/numeric_spin_box.h"
 #include "platform/ui/record_list.h"
@@ -23,12 +24,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-namespace ui {
+namespace calculation::window::ui {
 
 // ---- SAVERESULTS ---------------------------------------------------------------------------
 
-SaveResultsDialog::SaveResultsDialog(WindowServices& services, QWidget* parent)
-    : ProgramDialog(shell::windows::kSaveResults, services, false, parent) {
+SaveResultsDialog::SaveResultsDialog(shell::ui::core::WindowServices& services, QWidget* parent)
+    : shell::ui::ProgramDialog(shell::windows::kSaveResults, services, false, parent) {
     setWindowTitle(kCaption);
     form().windowSize(403, 65, false);
     QLabel* prompt =
@@ -57,13 +58,13 @@ std::optional<QString> SaveResultsDialog::ask() {
 
 // ---- BEREKENEN -----------------------------------------------------------------------------
 
-BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
-                                 WindowServices& services, presentation::DocumentOpener& opener,
-                                 QWidget* parent)
-    : ProgramDialog(shell::windows::kBerekenen, services, true, parent),
+BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& context,
+                                 shell::ui::core::WindowServices& services,
+                                 presentation::DocumentOpener& opener, QWidget* parent)
+    : shell::ui::ProgramDialog(shell::windows::kBerekenen, services, true, parent),
       m_context(context),
       m_opener(opener) {
-    using calculation::BerekenenPresenter;
+    using calculation::window::BerekenenPresenter;
     setWindowTitle(BerekenenPresenter::kCaption);
     form().windowSize(665, 330, true);
 
@@ -91,21 +92,21 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
     const auto grid = [this]() -> const calculation::Gridq* {
         return m_presenter ? &m_presenter->state().gridq : nullptr;
     };
-    m_model = gridqModel(BerekenenPresenter::columns(), grid, this);
+    m_model = calculation::ui::gridqModel(BerekenenPresenter::columns(), grid, this);
     m_list = form().list(u"?LIST1", {3, 43, 257, 162}, m_model);
-    m_list->setItemDelegate(new GridqListDelegate(grid, m_list));
+    m_list->setItemDelegate(new calculation::ui::GridqListDelegate(grid, m_list));
     m_ruwheidPrompt =
-        form().text(u"?RUWHEID:PROMPT", BerekenenPresenter::kBerekendeRuwheid, {8, 277, 66, 10});
+        form().text(u"?RUWHEID:PROMPT", calculation::text::kBerekendeRuwheid, {8, 277, 66, 10});
     m_ruwheidPrompt->setBuddy(m_ruwheid);
-    buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie, m_warnings,
-                       &m_meteo);
+    calculation::ui::buildMeteoControls(form(), {3, 206, 257, 40}, {8, 249, 200, 12}, m_versie,
+                                        m_warnings, &m_meteo);
     // What the last run or save did, below the buttons.
     m_status = form().text(u"?STATUS", u"", {3, 328, 257, 10});
 
-    m_chart =
-        new presentation::BubbleChartHost(*this, presentation::kBerekenenHeader, services.messages);
+    m_chart = new presentation::ui::BubbleChartHost(*this, presentation::kBerekenenHeader,
+                                                    services.messages);
     m_presenter = std::make_unique<BerekenenPresenter>(
-        m_context, static_cast<calculation::BerekenenView&>(*this));
+        m_context, static_cast<calculation::window::BerekenenView&>(*this));
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         takeControls();
@@ -133,7 +134,7 @@ BerekenenWindow::BerekenenWindow(const calculation::BerekenenContext& context,
                                  this->services().settings);
     });
     // The highlighted row of the point list is marked on the chart.
-    connect(m_list, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_list, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         const calculation::Gridq& gridq = m_presenter->state().gridq;
         m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
                              ? gridq[static_cast<size_t>(row)].volgnummer
@@ -216,7 +217,7 @@ void BerekenenWindow::placeContourRow() {
         return;
     }
     // Below the chart, which leaves 20 units free under it, from the chart's left edge.
-    const ui::DialogUnits units(font());
+    const platform::ui::DialogUnits units(font());
     const int y = units.unitsY(height()) - 17;
     int x = presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width + 4;
     auto put = [&](QWidget* w, int width, int h = 14) {
@@ -311,7 +312,7 @@ void BerekenenWindow::applyRuwheidMode() {
 void BerekenenWindow::showState() {
     const calculation::BerekenenState& state = m_presenter->state();
     m_model->reload();
-    fitColumns(m_list, 1);
+    calculation::ui::fitColumns(m_list, 1);
     const bool running = contoursRunning();
     m_start->setEnabled(state.startEnabled && !running);
     m_save->setEnabled(state.saveEnabled && !running);
@@ -323,7 +324,8 @@ void BerekenenWindow::showState() {
     m_eigenRuwheid->setChecked(state.eigenRuwheid != 0);
     m_ruwheid->setValue(state.locRuwheid);
     applyRuwheidMode();
-    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
+    calculation::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
+                                 m_presenter->warnings());
     m_status->setText(m_presenter->statusText());
     if (m_company->currentIndex() < 0) {
         m_company->setPlaceholderText(m_presenter->bufferNaam());
@@ -341,14 +343,14 @@ std::optional<QString> BerekenenWindow::askResultNaam() {
 }
 
 void BerekenenWindow::showReport(const presentation::ReportInput& input) {
-    const presentation::ReportResult result = presentation::makeReport(
+    const presentation::ReportResult result = presentation::ui::makeReport(
         *m_chart, input, m_context.dictionary.homeDir(), m_context.paths.outputDir,
         services().messages, m_opener, &services().busy);
     m_lastReport = result.path;
 }
 
-void runBerekenen(const calculation::BerekenenContext& context, WindowServices& services,
-                  presentation::DocumentOpener& opener) {
+void runBerekenen(const calculation::window::BerekenenContext& context,
+                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener) {
     try {
         BerekenenWindow window(context, services, opener);
         window.run();
@@ -358,4 +360,4 @@ void runBerekenen(const calculation::BerekenenContext& context, WindowServices& 
     }
 }
 
-}  // namespace ui
+}  // namespace calculation::window::ui

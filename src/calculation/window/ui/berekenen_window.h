@@ -22,20 +22,25 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace presentation {
+namespace presentation::ui {
 class BubbleChartHost;
+}  // namespace presentation::ui
+
+namespace presentation {
 class DocumentOpener;
 }  // namespace presentation
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class NumericSpinBox;
 class RecordListView;
+}  // namespace platform::ui
+
+namespace calculation::window::ui {
 
 // SAVERESULTS' dialog: "Naam voor deze berekening:" with its entry "?RESULTNAAM", "&Bewaren"
 // ("?CLOSE") and "&Annuleren" ("?CANCEL"). The entry is empty when it opens.
-class SaveResultsDialog : public ProgramDialog {
+class SaveResultsDialog : public shell::ui::ProgramDialog {
     Q_OBJECT
 public:
     static inline const QString kCaption =
@@ -43,7 +48,8 @@ public:
     static inline const QString kToolTip =
         QStringLiteral("Naam waaronder deze berekening opgeslagen wordt");
 
-    explicit SaveResultsDialog(WindowServices& services, QWidget* parent = nullptr);
+    explicit SaveResultsDialog(shell::ui::core::WindowServices& services,
+                               QWidget* parent = nullptr);
 
     // RESULTNAAM as typed.
     [[nodiscard]] QString resultNaam() const;
@@ -54,16 +60,18 @@ private:
     QLineEdit* m_naam = nullptr;
 };
 
-class BerekenenWindow : public ProgramDialog, private calculation::BerekenenView {
+class BerekenenWindow : public shell::ui::ProgramDialog,
+                        private calculation::window::BerekenenView {
     Q_OBJECT
 public:
     // May throw platform::FatalError when the record files cannot be opened.
-    BerekenenWindow(const calculation::BerekenenContext& context, WindowServices& services,
-                    presentation::DocumentOpener& opener, QWidget* parent = nullptr);
+    BerekenenWindow(const calculation::window::BerekenenContext& context,
+                    shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                    QWidget* parent = nullptr);
     ~BerekenenWindow() override;
 
-    [[nodiscard]] calculation::BerekenenPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
+    [[nodiscard]] calculation::window::BerekenenPresenter& presenter() { return *m_presenter; }
+    [[nodiscard]] presentation::ui::BubbleChartHost& chart() { return *m_chart; }
     // The report written last, empty before the first.
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
     // Replaces the file dialog of "Exporteren…" (tests): the path chosen, empty when cancelled.
@@ -93,13 +101,13 @@ private:
     void setContoursRunning(bool running);
     void exportContours();
 
-    calculation::BerekenenContext m_context;
+    calculation::window::BerekenenContext m_context;
     presentation::DocumentOpener& m_opener;
     QComboBox* m_company = nullptr;
     QCheckBox* m_showGrid = nullptr;
     QCheckBox* m_eigenRuwheid = nullptr;
     QCheckBox* m_equalScale = nullptr;
-    NumericSpinBox* m_ruwheid = nullptr;
+    platform::ui::NumericSpinBox* m_ruwheid = nullptr;
     QLabel* m_ruwheidPrompt = nullptr;
     QComboBox* m_meteo = nullptr;
     QLabel* m_versie = nullptr;
@@ -108,9 +116,9 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_toWord = nullptr;
-    FunctionTableModel* m_model = nullptr;
-    RecordListView* m_list = nullptr;
-    presentation::BubbleChartHost* m_chart = nullptr;
+    platform::ui::FunctionTableModel* m_model = nullptr;
+    platform::ui::RecordListView* m_list = nullptr;
+    presentation::ui::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     QPushButton* m_contourButton = nullptr;
     QCheckBox* m_showContours = nullptr;
@@ -119,14 +127,14 @@ private:
     QPushButton* m_exportButton = nullptr;
     calculation::PingGrid m_pingGrid;
     std::function<QString()> m_askExportPath;
-    std::unique_ptr<calculation::BerekenenPresenter> m_presenter;
+    std::unique_ptr<calculation::window::BerekenenPresenter> m_presenter;
     // Declared after the presenter: destroyed (its run stopped) before it.
     std::unique_ptr<calculation::GridTask> m_contourTask;
 };
 
 // Opens the Calculation window modally and returns when the user has closed it; a fatal error of
 // the record files ends the program after its message.
-void runBerekenen(const calculation::BerekenenContext& context, WindowServices& services,
-                  presentation::DocumentOpener& opener);
+void runBerekenen(const calculation::window::BerekenenContext& context,
+                  shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener);
 
-}  // namespace ui
+}  // namespace calculation::window::ui

@@ -1,10 +1,11 @@
 #include "columns.h"
 
+#include "platform/calendar.h"
 #include "platform/pictures.h"
 
 #include <QDate>
 
-namespace ui {
+namespace platform::ui::core {
 
 namespace {
 
@@ -45,8 +46,7 @@ QString CellPicture::show(const QVariant& value) const {
         return value.toString();
     }
     if (value.typeId() == QMetaType::QDate) {
-        const auto day = QDate(1800, 12, 28).daysTo(value.toDate());
-        return platform::pictures::format(static_cast<double>(day), picture);
+        return platform::pictures::format(platform::dayNumber(value.toDate()), picture);
     }
     if (isNumber(value)) {
         return platform::pictures::format(value.toDouble(), picture);
@@ -81,4 +81,4 @@ int compareCells(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
-}  // namespace ui
+}  // namespace platform::ui::core

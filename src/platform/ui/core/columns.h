@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace platform::ui::core {
 
 enum class Align { Left, Right, Center, Decimal };  // Decimal: lined up on the decimal comma
 
@@ -60,4 +60,4 @@ inline constexpr std::int32_t kColorBlack = 0x000000;
 // an empty value before anything else. <0, 0, >0.
 [[nodiscard]] int compareCells(const QVariant& a, const QVariant& b);
 
-}  // namespace ui
+}  // namespace platform::ui::core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ui {
+namespace platform::ui::core {
 
 namespace pictures = platform::pictures;
 
@@ -95,4 +95,4 @@ EntryReading readNumber(const QString& typed, const NumberPicture& picture) {
     return {std::nullopt, ambiguous};
 }
 
-}  // namespace ui
+}  // namespace platform::ui::core

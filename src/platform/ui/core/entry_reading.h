@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-namespace ui {
+namespace platform::ui::core {
 
 using NumberPicture = platform::pictures::NumberPicture;
 
@@ -34,4 +34,4 @@ inline const QString kEntryRefusedTitle = QStringLiteral("Ongeldige invoer");
 // Reads what the user typed into a number field. An empty entry (blanks only) is zero.
 [[nodiscard]] EntryReading readNumber(const QString& typed, const NumberPicture& picture);
 
-}  // namespace ui
+}  // namespace platform::ui::core

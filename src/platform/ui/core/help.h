@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace ui {
+namespace platform::ui::core {
 
 class HelpService {
 public:
@@ -20,4 +20,4 @@ public:
     QStringList keywords;
 };
 
-}  // namespace ui
+}  // namespace platform::ui::core

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ui {
+namespace platform::ui::core {
 
 SortHeaderState::SortHeaderState(QStringList fieldNames) : m_fields(std::move(fieldNames)) {}
 
@@ -99,4 +99,4 @@ bool SortHeaderState::fromText(const QString& text) {
     return clean;
 }
 
-}  // namespace ui
+}  // namespace platform::ui::core

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace ui {
+namespace platform::ui::core {
 
 struct SortLevel {
     int column = 0;
@@ -56,4 +56,4 @@ private:
     std::vector<SortLevel> m_levels;
 };
 
-}  // namespace ui
+}  // namespace platform::ui::core

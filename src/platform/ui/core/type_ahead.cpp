@@ -1,6 +1,6 @@
 #include "type_ahead.h"
 
-namespace ui {
+namespace platform::ui::core {
 
 int typeAheadRow(int rowCount, int currentRow, QChar typed,
                  const std::function<QString(int)>& textOf) {
@@ -19,4 +19,4 @@ int typeAheadRow(int rowCount, int currentRow, QChar typed,
     return -1;
 }
 
-}  // namespace ui
+}  // namespace platform::ui::core

@@ -7,11 +7,11 @@
 #include <QString>
 #include <functional>
 
-namespace ui {
+namespace platform::ui::core {
 
 // `textOf(row)` gives the row's text in the sort column. Returns the row to select, or -1 when no
 // row begins with `typed` (the selection then stays).
 [[nodiscard]] int typeAheadRow(int rowCount, int currentRow, QChar typed,
                                const std::function<QString(int)>& textOf);
 
-}  // namespace ui
+}  // namespace platform::ui::core

@@ -1,8 +1,8 @@
 #include "presentation/viewer/ui/bekijken_window.h"
 
 #include "calculation/gis_export.h"
-#include "calculation/window/ui/gridq_list.h"
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/ui/gridq_list.h"
+#include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/numeric_edit.h"
@@ -20,16 +20,17 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-namespace ui {
+namespace presentation::viewer::ui {
 
-BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
-                               WindowServices& services, presentation::DocumentOpener& opener,
-                               QString outputDir, QWidget* parent)
-    : ProgramDialog(shell::windows::kBekijken, services, true, parent),
+BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& context,
+                               shell::ui::core::WindowServices& services,
+                               presentation::DocumentOpener& opener, QString outputDir,
+                               QWidget* parent)
+    : shell::ui::ProgramDialog(shell::windows::kBekijken, services, true, parent),
       m_context(context),
       m_opener(opener),
       m_outputDir(std::move(outputDir)) {
-    using presentation::BekijkenPresenter;
+    using presentation::viewer::BekijkenPresenter;
     setWindowTitle(BekijkenPresenter::kCaption);
     form().windowSize(669, 390, true);
 
@@ -46,14 +47,15 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     word->hide();
 
     form().text(u"?STRING2", u"Beschikbare berekeningen:", {3, 31, 0, 10}, true);
-    FunctionTableModel::Source saved;
+    platform::ui::FunctionTableModel::Source saved;
     saved.count = [this] {
         return m_presenter ? static_cast<int>(m_presenter->calculations().size()) : 0;
     };
     saved.value = [this](int row, int column) {
         return m_presenter ? m_presenter->savedValue(row, column) : QVariant();
     };
-    m_savedModel = new FunctionTableModel(BekijkenPresenter::savedColumns(), saved, this);
+    m_savedModel =
+        new platform::ui::FunctionTableModel(BekijkenPresenter::savedColumns(), saved, this);
     m_saved = form().list(u"?LIST", {3, 43, 255, 90}, m_savedModel);
     // A long name keeps its distinguishing end; the whole name is its tool tip.
     m_saved->setTextElideMode(Qt::ElideMiddle);
@@ -70,10 +72,10 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     const auto grid = [this]() -> const calculation::Gridq* {
         return m_presenter ? &m_presenter->gridq() : nullptr;
     };
-    m_pointModel = gridqModel(BekijkenPresenter::columns(), grid, this);
+    m_pointModel = calculation::ui::gridqModel(BekijkenPresenter::columns(), grid, this);
     m_points = form().list(u"?LIST1", {3, 166, 257, 150}, m_pointModel);
-    buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie, m_warnings);
-    m_points->setItemDelegate(new GridqListDelegate(grid, m_points));
+    calculation::ui::buildMeteoControls(form(), {3, 318, 257, 40}, {}, m_versie, m_warnings);
+    m_points->setItemDelegate(new calculation::ui::GridqListDelegate(grid, m_points));
     m_equalScale = form().check(u"?LOC:EQUALSCALE", u"Gelijke schaal", {147, 359, 0, 0});
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 359, 0, 0});
     m_ruwheidPrompt = form().text(u"?RUWHEID:PROMPT", u"Berekende ruwheid:", {8, 138, 66, 10});
@@ -81,14 +83,14 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
     m_ruwheid->setReadOnly(true);
     m_ruwheidPrompt->setBuddy(m_ruwheid);
 
-    m_chart =
-        new presentation::BubbleChartHost(*this, presentation::kBekijkenHeader, services.messages);
+    m_chart = new presentation::ui::BubbleChartHost(*this, presentation::kBekijkenHeader,
+                                                    services.messages);
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         drawBubble(m_presenter->gridq(), m_presenter->bufferNaam(), m_presenter->contours());
     });
     m_presenter = std::make_unique<BekijkenPresenter>(
-        m_context, static_cast<presentation::BekijkenView&>(*this));
+        m_context, static_cast<presentation::viewer::BekijkenView&>(*this));
 
     for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
         m_company->addItem(entry.naam);
@@ -100,14 +102,14 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         m_presenter->chooseCompany(index);
         showState();
     });
-    connect(m_saved, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_saved, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         if (!m_showing && row >= 0 && row != m_presenter->current()) {
             m_presenter->highlight(row);
             showState();
         }
     });
     // The highlighted row of the point list is marked on the chart.
-    connect(m_points, &RecordListView::currentRowChanged, this, [this](int row) {
+    connect(m_points, &platform::ui::RecordListView::currentRowChanged, this, [this](int row) {
         const calculation::Gridq& gridq = m_presenter->gridq();
         m_chart->markRow(row >= 0 && row < static_cast<int>(gridq.size())
                              ? gridq[static_cast<size_t>(row)].volgnummer
@@ -120,7 +122,7 @@ BekijkenWindow::BekijkenWindow(const presentation::BekijkenContext& context,
         }
     };
     connect(m_delete, &QPushButton::clicked, this, remove);
-    connect(m_saved, &RecordListView::deleteRequested, this, remove);
+    connect(m_saved, &platform::ui::RecordListView::deleteRequested, this, remove);
     connect(m_toWord, &QPushButton::clicked, this, [this] { m_presenter->toWord(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     m_exportButton = form().button(u"?EXPORTBUTTON", u"E&xporteren…", {0, 0, 60, 14},
@@ -154,23 +156,24 @@ void BekijkenWindow::showState() {
     m_savedModel->reload();
     m_saved->setCurrentRow(m_presenter->current());
     m_pointModel->reload();
-    fitColumns(m_saved, 0);
-    fitColumns(m_points, 1);
+    calculation::ui::fitColumns(m_saved, 0);
+    calculation::ui::fitColumns(m_points, 1);
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_toWord->setEnabled(m_presenter->toWordEnabled());
     m_exportButton->setEnabled(m_presenter->contours() != nullptr);
     m_ruwheidPrompt->setText(m_presenter->ruwheidPrompt());
-    showVersion(m_versie, m_warnings, m_presenter->versionText(), m_presenter->warnings());
+    calculation::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
+                                 m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
     m_showing = false;
 }
 
 void BekijkenWindow::showEvent(QShowEvent* event) {
-    ProgramDialog::showEvent(event);
+    shell::ui::ProgramDialog::showEvent(event);
     // The lists fit their columns once the window has its size.
     QTimer::singleShot(0, this, [this] {
-        fitColumns(m_saved, 0);
-        fitColumns(m_points, 1);
+        calculation::ui::fitColumns(m_saved, 0);
+        calculation::ui::fitColumns(m_points, 1);
     });
 }
 
@@ -186,7 +189,7 @@ void BekijkenWindow::placeExportButton() {
         return;
     }
     // Below the chart, which leaves 20 units free under it.
-    const DialogUnits units(font());
+    const platform::ui::DialogUnits units(font());
     const int x = presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width + 4;
     m_exportButton->setGeometry(units.rect(x, units.unitsY(height()) - 17, 60, 14));
 }
@@ -198,13 +201,14 @@ void BekijkenWindow::resizeEvent(QResizeEvent* event) {
 
 void BekijkenWindow::showReport(const presentation::ReportInput& input) {
     const presentation::ReportResult result =
-        presentation::makeReport(*m_chart, input, m_context.dictionary.homeDir(), m_outputDir,
-                                 services().messages, m_opener, &services().busy);
+        presentation::ui::makeReport(*m_chart, input, m_context.dictionary.homeDir(), m_outputDir,
+                                     services().messages, m_opener, &services().busy);
     m_lastReport = result.path;
 }
 
-void runBekijken(const presentation::BekijkenContext& context, WindowServices& services,
-                 presentation::DocumentOpener& opener, const QString& outputDir) {
+void runBekijken(const presentation::viewer::BekijkenContext& context,
+                 shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                 const QString& outputDir) {
     try {
         BekijkenWindow window(context, services, opener, outputDir);
         window.run();
@@ -214,4 +218,4 @@ void runBekijken(const presentation::BekijkenContext& context, WindowServices& s
     }
 }
 
-}  // namespace ui
+}  // namespace presentation::viewer::ui

@@ -15,29 +15,34 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace presentation {
+namespace presentation::ui {
 class BubbleChartHost;
+}  // namespace presentation::ui
+
+namespace presentation {
 class DocumentOpener;
 }  // namespace presentation
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
 class NumericEdit;
 class RecordListView;
+}  // namespace platform::ui
 
-class BekijkenWindow : public ProgramDialog, private presentation::BekijkenView {
+namespace presentation::viewer::ui {
+
+class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::viewer::BekijkenView {
     Q_OBJECT
 public:
     // `homeDir` and `outputDir`: where the chart's picture and the reports go. May throw
     // platform::FatalError when the record files cannot be opened.
-    BekijkenWindow(const presentation::BekijkenContext& context, WindowServices& services,
-                   presentation::DocumentOpener& opener, QString outputDir,
-                   QWidget* parent = nullptr);
+    BekijkenWindow(const presentation::viewer::BekijkenContext& context,
+                   shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                   QString outputDir, QWidget* parent = nullptr);
     ~BekijkenWindow() override;
 
-    [[nodiscard]] presentation::BekijkenPresenter& presenter() { return *m_presenter; }
-    [[nodiscard]] presentation::BubbleChartHost& chart() { return *m_chart; }
+    [[nodiscard]] presentation::viewer::BekijkenPresenter& presenter() { return *m_presenter; }
+    [[nodiscard]] presentation::ui::BubbleChartHost& chart() { return *m_chart; }
     [[nodiscard]] const QString& lastReport() const { return m_lastReport; }
     // Replaces the file dialog of "Exporteren…" (tests): the path chosen, empty when cancelled.
     void setExportPathAsker(std::function<QString()> ask) { m_askExportPath = std::move(ask); }
@@ -56,12 +61,12 @@ private:
 
     void showState();
 
-    presentation::BekijkenContext m_context;
+    presentation::viewer::BekijkenContext m_context;
     presentation::DocumentOpener& m_opener;
     QString m_outputDir;
     QComboBox* m_company = nullptr;
-    FunctionTableModel* m_savedModel = nullptr;
-    RecordListView* m_saved = nullptr;
+    platform::ui::FunctionTableModel* m_savedModel = nullptr;
+    platform::ui::RecordListView* m_saved = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_toWord = nullptr;
     QPushButton* m_exportButton = nullptr;
@@ -69,20 +74,21 @@ private:
     QLabel* m_ruwheidPrompt = nullptr;
     QLabel* m_versie = nullptr;
     QLabel* m_warnings = nullptr;
-    NumericEdit* m_ruwheid = nullptr;
-    FunctionTableModel* m_pointModel = nullptr;
-    RecordListView* m_points = nullptr;
+    platform::ui::NumericEdit* m_ruwheid = nullptr;
+    platform::ui::FunctionTableModel* m_pointModel = nullptr;
+    platform::ui::RecordListView* m_points = nullptr;
     QCheckBox* m_equalScale = nullptr;
     QCheckBox* m_showGrid = nullptr;
-    presentation::BubbleChartHost* m_chart = nullptr;
+    presentation::ui::BubbleChartHost* m_chart = nullptr;
     QString m_lastReport;
     bool m_showing = false;
-    std::unique_ptr<presentation::BekijkenPresenter> m_presenter;
+    std::unique_ptr<presentation::viewer::BekijkenPresenter> m_presenter;
 };
 
 // Opens the viewer modally and returns when the user has closed it; a fatal error of the record
 // files ends the program after its message.
-void runBekijken(const presentation::BekijkenContext& context, WindowServices& services,
-                 presentation::DocumentOpener& opener, const QString& outputDir);
+void runBekijken(const presentation::viewer::BekijkenContext& context,
+                 shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
+                 const QString& outputDir);
 
-}  // namespace ui
+}  // namespace presentation::viewer::ui

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace ui::about {
+namespace shell::ui::core::about {
 
 inline const QString kTitle = QStringLiteral("Over V_Wolkan Vaduvevedu");
 inline constexpr int kWidth = 258;
@@ -34,4 +34,4 @@ inline constexpr int kVersionPoints = 18;  // Arial
 inline constexpr int kMinistryLogoPixelsW = 133;
 inline constexpr int kMinistryLogoPixelsH = 20;
 
-}  // namespace ui::about
+}  // namespace shell::ui::core::about

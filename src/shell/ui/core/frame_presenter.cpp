@@ -1,6 +1,6 @@
 #include "frame_presenter.h"
 
-namespace ui {
+namespace shell::ui::core {
 
 const std::vector<MenuItem>& frameMenu() {
     static const std::vector<MenuItem> menu = {
@@ -144,4 +144,4 @@ void FramePresenter::choose(FrameCommand command) {
     }
 }
 
-}  // namespace ui
+}  // namespace shell::ui::core

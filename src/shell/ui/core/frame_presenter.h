@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace ui {
+namespace shell::ui::core {
 
 inline const QString kFrameTitle = QStringLiteral("V-Wolkan-Dazevovirovu V-2010.1");
 inline constexpr int kFrameWidth = 505;  // dialog units
@@ -91,4 +91,4 @@ private:
     bool m_open = false;
 };
 
-}  // namespace ui
+}  // namespace shell::ui::core

@@ -3,18 +3,18 @@
 // the settings file that keeps window positions. main builds one set for the program; tests build
 // one with a recording sink, a recording cursor and a settings file of their own.
 
+#include "platform/busy_cursor.h"
 #include "platform/messages.h"
 #include "platform/settings_file.h"
-#include "platform/ui/core/busy_cursor.h"
 #include "platform/ui/core/help.h"
 
-namespace ui {
+namespace shell::ui::core {
 
 struct WindowServices {
     platform::MessageSink& messages;
-    BusyCursor& busy;
-    HelpService& help;
+    platform::BusyCursor& busy;
+    platform::ui::core::HelpService& help;
     platform::SettingsFile& settings;
 };
 
-}  // namespace ui
+}  // namespace shell::ui::core

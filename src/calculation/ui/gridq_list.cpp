@@ -1,6 +1,6 @@
-#include "calculation/window/ui/gridq_list.h"
+#include "calculation/ui/gridq_list.h"
 
-#include "calculation/window/berekenen_presenter.h"
+#include "calculation/point_list.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/record_list.h"
 
@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <algorithm>
 
-namespace ui {
+namespace calculation::ui {
 
 namespace {
 
@@ -22,9 +22,10 @@ const calculation::GridqRow* rowOf(const calculation::Gridq* grid, int row) {
 
 }  // namespace
 
-FunctionTableModel* gridqModel(Columns columns, std::function<const calculation::Gridq*()> grid,
-                               QObject* parent) {
-    FunctionTableModel::Source source;
+platform::ui::FunctionTableModel* gridqModel(platform::ui::core::Columns columns,
+                                             std::function<const calculation::Gridq*()> grid,
+                                             QObject* parent) {
+    platform::ui::FunctionTableModel::Source source;
     source.count = [grid] {
         const calculation::Gridq* g = grid();
         return g != nullptr ? static_cast<int>(g->size()) : 0;
@@ -35,9 +36,10 @@ FunctionTableModel* gridqModel(Columns columns, std::function<const calculation:
     };
     source.colors = [grid](int row, int column) {
         const calculation::GridqRow* r = rowOf(grid(), row);
-        return r != nullptr ? calculation::gridqColors(*r, column) : CellColors{};
+        return r != nullptr ? calculation::gridqColors(*r, column)
+                            : platform::ui::core::CellColors{};
     };
-    return new FunctionTableModel(std::move(columns), source, parent);
+    return new platform::ui::FunctionTableModel(std::move(columns), source, parent);
 }
 
 GridqListDelegate::GridqListDelegate(std::function<const calculation::GridqRow*(int)> row,
@@ -59,12 +61,13 @@ void GridqListDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (row == nullptr) {
         return;
     }
-    const CellColors colours = calculation::gridqColors(*row, index.column(), true);
-    const QColor text = windowsColor(colours.foreground);
+    const platform::ui::core::CellColors colours =
+        calculation::gridqColors(*row, index.column(), true);
+    const QColor text = platform::ui::windowsColor(colours.foreground);
     if (text.isValid()) {
         option->palette.setColor(QPalette::HighlightedText, text);
     }
-    const QColor back = windowsColor(colours.background);
+    const QColor back = platform::ui::windowsColor(colours.background);
     if (back.isValid()) {
         option->palette.setColor(QPalette::Highlight, back);
     }
@@ -126,7 +129,7 @@ void fitColumns(QTableView* view, int keep) {
     if (rest >= cellsWidth(view, last)) {
         view->setColumnWidth(last, rest);
     }
-    keepHeaderTitlesWhole(view);
+    platform::ui::keepHeaderTitlesWhole(view);
 }
 
-}  // namespace ui
+}  // namespace calculation::ui

@@ -10,15 +10,17 @@
 
 class QTableView;
 
-namespace ui {
-
+namespace platform::ui {
 class FunctionTableModel;
+}  // namespace platform::ui
+
+namespace calculation::ui {
 
 // A list model over the grid that `grid` returns (nullptr: no rows yet), with `columns`, showing
 // each row's values and colours as the point lists do.
-[[nodiscard]] FunctionTableModel* gridqModel(ui::Columns columns,
-                                             std::function<const calculation::Gridq*()> grid,
-                                             QObject* parent);
+[[nodiscard]] platform::ui::FunctionTableModel* gridqModel(
+    platform::ui::core::Columns columns, std::function<const calculation::Gridq*()> grid,
+    QObject* parent);
 
 // Widens every column but the last and the text column `keep` to what its cells show, where the
 // design width in dialog units is too narrow for the system font, and lets cells clip rather
@@ -40,4 +42,4 @@ private:
     std::function<const calculation::GridqRow*(int)> m_row;
 };
 
-}  // namespace ui
+}  // namespace calculation::ui

@@ -1,12 +1,12 @@
 #pragma once
-// The busy cursor as presenters see it. A presenter shows it for the length of a scope and may
-// restore it early, before a message that must appear with the normal cursor. Nesting is counted:
-// the cursor is normal again when every scope has ended. Tests use RecordingBusyCursor to see
-// whether the cursor was on when a message came.
+// The busy cursor as presenters and the core see it. A presenter shows it for the length of a scope
+// and may restore it early, before a message that must appear with the normal cursor. Nesting is
+// counted: the cursor is normal again when every scope has ended. Tests use RecordingBusyCursor to
+// see whether the cursor was on when a message came.
 
 #include <vector>
 
-namespace ui {
+namespace platform {
 
 class BusyCursor {
 public:
@@ -16,10 +16,16 @@ public:
     [[nodiscard]] virtual bool busy() const = 0;
 };
 
-// Shows the busy cursor until the scope ends or restore() is called, whichever is first.
+// Shows the busy cursor until the scope ends or restore() is called, whichever is first. Without
+// a cursor (nullptr: the command line) it shows nothing.
 class BusyScope {
 public:
-    explicit BusyScope(BusyCursor& cursor) : m_cursor(&cursor) { m_cursor->begin(); }
+    explicit BusyScope(BusyCursor& cursor) : BusyScope(&cursor) {}
+    explicit BusyScope(BusyCursor* cursor) : m_cursor(cursor) {
+        if (m_cursor != nullptr) {
+            m_cursor->begin();
+        }
+    }
     ~BusyScope() { restore(); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -56,4 +62,4 @@ private:
     int m_depth = 0;
 };
 
-}  // namespace ui
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "store/calendar.h"
+#include "platform/calendar.h"
 
-namespace store {
+namespace platform {
 namespace {
 
 constexpr int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
@@ -58,4 +58,4 @@ int32_t timeNow(const platform::Clock& clock) {
     return timeNumber(clock.now().time());
 }
 
-}  // namespace store
+}  // namespace platform

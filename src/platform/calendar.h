@@ -11,7 +11,7 @@
 #include <QTime>
 #include <cstdint>
 
-namespace store {
+namespace platform {
 
 // The day number of a date; 0 for an invalid date or one before day 1.
 [[nodiscard]] int32_t dayNumber(const QDate& date);
@@ -32,4 +32,4 @@ namespace store {
 [[nodiscard]] int32_t today(const platform::Clock& clock);
 [[nodiscard]] int32_t timeNow(const platform::Clock& clock);
 
-}  // namespace store
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "calculation/window/ui/meteo_controls.h"
+#include "calculation/ui/meteo_controls.h"
 
 #include "calculation/meteo_choice.h"
 
@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace ui {
+namespace calculation::ui {
 
-void buildMeteoControls(FormBuilder& form, Place lines, Place choice, QLabel*& versie,
-                        QLabel*& warnings, QComboBox** meteo) {
+void buildMeteoControls(platform::ui::FormBuilder& form, platform::ui::Place lines,
+                        platform::ui::Place choice, QLabel*& versie, QLabel*& warnings,
+                        QComboBox** meteo) {
     if (meteo != nullptr) {
         *meteo = form.dropList(u"?METEO", {choice.x + 30, choice.y, choice.w - 30, choice.h}, {});
         for (const calculation::MeteoChoice c : calculation::kMeteoChoices) {
@@ -52,4 +53,4 @@ void showVersion(QLabel* versie, QLabel* warnings, const QString& versionText,
     warnings->setVisible(!warningList.isEmpty());
 }
 
-}  // namespace ui
+}  // namespace calculation::ui

@@ -11,16 +11,17 @@
 class QComboBox;
 class QLabel;
 
-namespace ui {
+namespace calculation::ui {
 
 inline constexpr int kWarningColor = 0x0000FF;  // red, as 0x00BBGGRR
 
 // Makes "?VERSIENRREGEL" and "?WAARSCHUWINGEN" in `lines` (the version line above the warnings)
 // and, when `meteo` is given, the prompt "Meteo:" and the drop-down "?METEO" in `choice`.
-void buildMeteoControls(FormBuilder& form, Place lines, Place choice, QLabel*& versie,
-                        QLabel*& warnings, QComboBox** meteo = nullptr);
+void buildMeteoControls(platform::ui::FormBuilder& form, platform::ui::Place lines,
+                        platform::ui::Place choice, QLabel*& versie, QLabel*& warnings,
+                        QComboBox** meteo = nullptr);
 // Shows a version text and its warnings; the warnings' label is hidden while there are none.
 void showVersion(QLabel* versie, QLabel* warnings, const QString& versionText,
                  const QStringList& warningList);
 
-}  // namespace ui
+}  // namespace calculation::ui
