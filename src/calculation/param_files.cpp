@@ -32,6 +32,28 @@ std::string labelField(const QString& userId) {
     return label;
 }
 
+// The lines of "Param.dat" after the meteorological data file, in their order: the period of the
+// weather (first year, month, day, hour; last year, month, day, hour), two parameters the model
+// takes as they are, and the terrain roughness.
+enum class ParamValue : uint8_t { FirstYear, LastYear, Roughness, Fixed };
+struct ParamLine {
+    ParamValue value;
+    const char* fixed = nullptr;  // the text of a Fixed line
+};
+constexpr ParamLine kParamLines[] = {
+    {ParamValue::FirstYear},      // first year of the period
+    {ParamValue::Fixed, "1"},     // first month
+    {ParamValue::Fixed, "1"},     // first day
+    {ParamValue::Fixed, "1"},     // first hour
+    {ParamValue::LastYear},       // last year
+    {ParamValue::Fixed, "12"},    // last month
+    {ParamValue::Fixed, "31"},    // last day
+    {ParamValue::Fixed, "24"},    // last hour
+    {ParamValue::Fixed, "5000"},  // the model's own
+    {ParamValue::Roughness},      // LOC:RUWHEID to 0.01
+    {ParamValue::Fixed, "20"},    // the model's own
+};
+
 bool writeFile(platform::FileSystem& fs, const QString& path, const std::vector<std::string>& lines,
                InputFilesResult& result) {
     platform::TextLineWriter file(fs);
@@ -67,16 +89,22 @@ std::vector<std::string> paramLines(const ParamFileInput& input) {
         const QByteArray path = QFile::encodeName(dir + meteo);
         lines.emplace_back(path.constData(), static_cast<size_t>(path.size()));
     }
-    lines.push_back(integerText(years.first));
-    for (const char* fixed : {"1", "1", "1"}) {
-        lines.emplace_back(fixed);
+    for (const ParamLine& line : kParamLines) {
+        switch (line.value) {
+            case ParamValue::FirstYear:
+                lines.push_back(integerText(years.first));
+                break;
+            case ParamValue::LastYear:
+                lines.push_back(integerText(years.last));
+                break;
+            case ParamValue::Roughness:
+                lines.push_back(roundedText(input.locRuwheid, 2));
+                break;
+            case ParamValue::Fixed:
+                lines.emplace_back(line.fixed);
+                break;
+        }
     }
-    lines.push_back(integerText(years.last));
-    for (const char* fixed : {"12", "31", "24", "5000"}) {
-        lines.emplace_back(fixed);
-    }
-    lines.push_back(roundedText(input.locRuwheid, 2));
-    lines.emplace_back("20");
     return lines;
 }
 

@@ -299,7 +299,30 @@ constexpr FileName kFileNames[kFileCount] = {
     {"BEDCOPY", "BEDC", FileId::BEDRIJVEN},
 };
 
+constexpr Relation kRelations[] = {
+    {FileId::BEDRIJVEN, FileId::BEREKENINGEN, "ID", "FK", Key::BER_By_Fk, Rule::Cascade},
+    {FileId::BEDRIJVEN, FileId::BRONNEN, "ID", "FK_BEDRIJF", Key::BRO_By_Fk, Rule::Cascade},
+    {FileId::BEDRIJVEN, FileId::GEURGEVLOC, "ID", "FK_BEDRIJF", Key::GGL_By_Fk, Rule::Cascade},
+    {FileId::BEREKENINGEN, FileId::BERBRON, "ID", "FK_BEREKENING", Key::BB_By_Fk, Rule::Cascade},
+    {FileId::BEREKENINGEN, FileId::BERGGL, "ID", "FK_BEREKENING", Key::BG_By_Fk, Rule::Cascade},
+    {FileId::BEREKENINGEN, FileId::BERGRID, "ID", "FK_BEREKENING", Key::BGR_By_Fk, Rule::Cascade},
+};
+
 }  // namespace
+
+std::span<const Relation> relations() {
+    return kRelations;
+}
+
+const char* parentField(FileId file) {
+    const FileId base = baseFile(file);
+    for (const Relation& r : kRelations) {
+        if (r.child == base) {
+            return r.childField;
+        }
+    }
+    return nullptr;
+}
 
 FileId baseFile(FileId file) {
     return kFileNames[static_cast<std::size_t>(file)].base;

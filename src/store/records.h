@@ -309,6 +309,31 @@ struct Layout {
     const char* blob = nullptr;      // a BLOB column kept beside the fields, or nullptr
 };
 
+// ---- Relations --------------------------------------------------------------------------------
+
+// What deleting a parent record does to the records that belong to it.
+enum class Rule : uint8_t { None, Cascade };
+
+// One parent-child relation: the records of `child` whose `childField` equals the parent's
+// `parentField` belong to that parent record; `childKey` is the child's key over that field.
+// No relation has an update rule: changing a record touches no child. The aliases have no
+// relations of their own (a delete through one follows its base file's).
+struct Relation {
+    FileId parent;
+    FileId child;
+    const char* parentField;  // "ID"
+    const char* childField;   // "FK_BEDRIJF"
+    Key childKey;
+    Rule onDelete;
+};
+
+// Every relation, parents before their children's own children (the order in which opening and
+// deleting reach them).
+[[nodiscard]] std::span<const Relation> relations();
+// The field by which a record of `file` (or of the file it is an alias of) belongs to its parent
+// record ("FK_BEDRIJF"); nullptr for a file without a parent.
+[[nodiscard]] const char* parentField(FileId file);
+
 // The layout of a physical file; aliases map to their base file's layout.
 [[nodiscard]] const Layout& layoutOf(FileId file);
 [[nodiscard]] const KeyInfo* findKey(const Layout& layout, Key key);

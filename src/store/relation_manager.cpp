@@ -30,42 +30,30 @@ void RelationManager::setUp() {
         return;
     }
     m_setUp = true;
-    auto rm = [this](FileId f) { return &m_dictionary.relations(f); };
-    auto children = [](RelationManager* child, Key key) {
-        // Every link of this system is the parent's identifier (field 1) against the child's
-        // second field.
-        return Relation{child, true, Rule::None, Rule::Cascade, key, 0, 1};
+    const auto fieldIndex = [](FileId file, const char* name) {
+        const Layout& layout = layoutOf(file);
+        return static_cast<int>(findField(layout, name) - layout.fields.data());
     };
-    auto parent = [](RelationManager* p) {
-        return Relation{p, false, Rule::None, Rule::None, Key::BED_By_Id, 0, 0};
-    };
-    switch (m_id) {
-        case FileId::BEDRIJVEN:
-            m_relations = {children(rm(FileId::BEREKENINGEN), Key::BER_By_Fk),
-                           children(rm(FileId::BRONNEN), Key::BRO_By_Fk),
-                           children(rm(FileId::GEURGEVLOC), Key::GGL_By_Fk)};
-            break;
-        case FileId::BEREKENINGEN:
-            m_relations = {parent(rm(FileId::BEDRIJVEN)),
-                           children(rm(FileId::BERBRON), Key::BB_By_Fk),
-                           children(rm(FileId::BERGGL), Key::BG_By_Fk),
-                           children(rm(FileId::BERGRID), Key::BGR_By_Fk)};
-            break;
-        case FileId::BRONNEN:
-        case FileId::GEURGEVLOC:
-            m_relations = {parent(rm(FileId::BEDRIJVEN))};
-            break;
-        case FileId::BERBRON:
-        case FileId::BERGGL:
-        case FileId::BERGRID:
-            m_relations = {parent(rm(FileId::BEREKENINGEN))};
-            break;
-        default:  // RUWHEID and the aliases
-            break;
+    // The parent first, then the children in the order of the relation table.
+    for (const Relation& r : relations()) {
+        if (r.child == m_id) {
+            const Layout& parent = layoutOf(r.parent);
+            m_relations.push_back(Related{&m_dictionary.relations(r.parent), false, Rule::None,
+                                          Rule::None, parent.keys.front().key,
+                                          fieldIndex(r.parent, r.parentField),
+                                          fieldIndex(r.parent, r.parentField)});
+        }
+    }
+    for (const Relation& r : relations()) {
+        if (r.parent == m_id) {
+            m_relations.push_back(
+                Related{&m_dictionary.relations(r.child), true, Rule::None, r.onDelete, r.childKey,
+                        fieldIndex(r.parent, r.parentField), fieldIndex(r.child, r.childField)});
+        }
     }
 }
 
-const std::vector<RelationManager::Relation>& RelationManager::deleteRelations() {
+const std::vector<RelationManager::Related>& RelationManager::deleteRelations() {
     // An alias deletes with its base file's rules, so that a company deleted through BEDCOPY
     // leaves no orphans; it opens and inserts without relations.
     const FileId base = baseFile(m_id);
@@ -100,7 +88,7 @@ void RelationManager::open(std::set<RelationManager*>& visited) {
         m_dictionary.m_ruwheidOpen();
     }
     setUp();
-    for (const Relation& r : m_relations) {
+    for (const Related& r : m_relations) {
         r.related->open(visited);
     }
 }
@@ -115,7 +103,7 @@ void RelationManager::close(std::set<RelationManager*>& visited) {
         m_dictionary.m_ruwheidClose();
     }
     setUp();
-    for (const Relation& r : m_relations) {
+    for (const Related& r : m_relations) {
         r.related->close(visited);
     }
 }
@@ -125,7 +113,7 @@ void RelationManager::close(std::set<RelationManager*>& visited) {
 bool RelationManager::hasCascade() {
     const auto& list = deleteRelations();
     return std::any_of(list.begin(), list.end(),
-                       [](const Relation& r) { return r.onDelete == Rule::Cascade; });
+                       [](const Related& r) { return r.onDelete == Rule::Cascade; });
 }
 
 void RelationManager::collectCascade(std::vector<Storage*>& files) {
@@ -133,7 +121,7 @@ void RelationManager::collectCascade(std::vector<Storage*>& files) {
     if (std::find(files.begin(), files.end(), own) == files.end()) {
         files.push_back(own);
     }
-    for (const Relation& r : deleteRelations()) {
+    for (const Related& r : deleteRelations()) {
         if (r.onDelete == Rule::Cascade) {
             r.related->collectCascade(files);
         }
@@ -143,7 +131,7 @@ void RelationManager::collectCascade(std::vector<Storage*>& files) {
 bool RelationManager::deleteChildren(const unsigned char* parent, QString& failedFile,
                                      QString& error) {
     sql::Connection& c = m_context.connection;
-    for (const Relation& r : deleteRelations()) {
+    for (const Related& r : deleteRelations()) {
         if (r.onDelete != Rule::Cascade) {
             continue;
         }

@@ -3,14 +3,8 @@
 // open and close that reach every related file, and the cascading delete that removes a record
 // with everything that depends on it as one transaction.
 //
-// Relations (parent = child, child key, delete rule):
-//   BEDRIJVEN    -> BEREKENINGEN  BED:ID = BER:FK            BER:By_Fk  Cascade
-//   BEDRIJVEN    -> BRONNEN       BED:ID = BRO:FK_BEDRIJF    BRO:By_Fk  Cascade
-//   BEDRIJVEN    -> GEURGEVLOC    BED:ID = GGL:FK_BEDRIJF    GGL:By_Fk  Cascade
-//   BEREKENINGEN -> BERBRON       BER:ID = BB:FK_BEREKENING  BB:By_Fk   Cascade
-//   BEREKENINGEN -> BERGGL        BER:ID = BG:FK_BEREKENING  BG:By_Fk   Cascade
-// plus the many-to-one relations back to the parents, which only let open() reach them. No
-// relation has an update rule, so update() touches no child. The aliases have no relations.
+// The relations themselves are the store's relation table (records.h): a parent reaches its
+// children with their delete rule, a child its parent (which only lets open() reach it).
 
 #include "store/file_manager.h"
 #include "store/records.h"
@@ -24,8 +18,6 @@ class Dictionary;
 class StoreContext;
 
 enum class DeleteResult { Done, Cancelled, Failed };
-
-enum class Rule { None, Cascade };
 
 class RelationManager {
 public:
@@ -59,7 +51,7 @@ public:
 private:
     friend class Dictionary;
 
-    struct Relation {
+    struct Related {
         RelationManager* related;
         bool oneToMany;
         Rule onUpdate;
@@ -73,7 +65,7 @@ private:
     void setUp();
     void open(std::set<RelationManager*>& visited);
     void close(std::set<RelationManager*>& visited);
-    [[nodiscard]] const std::vector<Relation>& deleteRelations();
+    [[nodiscard]] const std::vector<Related>& deleteRelations();
     void collectCascade(std::vector<class Storage*>& files);
     [[nodiscard]] bool hasCascade();
     // Deletes the children of the record in `parent` (this manager's layout); false with the
@@ -86,7 +78,7 @@ private:
     Dictionary& m_dictionary;
     StoreContext& m_context;
     bool m_setUp = false;
-    std::vector<Relation> m_relations;
+    std::vector<Related> m_relations;
 };
 
 // Keeps a relation manager's set of files open for as long as it lives: open() when made (which

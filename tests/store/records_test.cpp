@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace store {
@@ -103,6 +104,32 @@ TEST(FieldsByName, EachTypeReadAndSetThroughTheLayout) {
     EXPECT_EQ(findField(bronnen, "GEURNORM"), nullptr);
     EXPECT_FALSE(fieldValue(bronnen, record.data(), "GEURNORM").isValid());
     EXPECT_EQ(record, std::vector<unsigned char>(bronnen.size, 0));
+}
+
+TEST(RelationTable, LinksFieldsAndKeysThatTheFilesHave) {
+    for (const Relation& r : relations()) {
+        SCOPED_TRACE(std::string(fileLabel(r.parent)) + " -> " + fileLabel(r.child));
+        const Layout& parent = layoutOf(r.parent);
+        const Layout& child = layoutOf(r.child);
+        const Field* parentLink = findField(parent, r.parentField);
+        const Field* childLink = findField(child, r.childField);
+        ASSERT_NE(parentLink, nullptr);
+        ASSERT_NE(childLink, nullptr);
+        EXPECT_EQ(parentLink->type, FieldType::Int32);
+        EXPECT_EQ(childLink->type, FieldType::Int32);
+        // The child's key runs over the link field, so that a parent finds its children.
+        const KeyInfo* key = findKey(child, r.childKey);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(&child.fields[key->field], childLink);
+        EXPECT_STREQ(parentField(r.child), r.childField);
+        EXPECT_EQ(baseFile(r.parent), r.parent);
+        EXPECT_EQ(baseFile(r.child), r.child);
+    }
+    // An alias belongs to a parent through its base file's field; a top file has no parent.
+    EXPECT_STREQ(parentField(FileId::BRONCOPY), "FK_BEDRIJF");
+    EXPECT_STREQ(parentField(FileId::BERGRID), "FK_BEREKENING");
+    EXPECT_EQ(parentField(FileId::BEDRIJVEN), nullptr);
+    EXPECT_EQ(parentField(FileId::RUWHEID), nullptr);
 }
 
 TEST(RuwheidCells, NumberedRowByRowFromTheSouthWest) {
