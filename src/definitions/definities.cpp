@@ -127,7 +127,9 @@ void DefinitiesPresenter::close() {
         return;
     }
     m_open = false;
-    (void)shell::writeSortHeader(m_context.settings, m_sort[0].toText());
+    if (!shell::writeSortHeader(m_context.settings, m_sort[0].toText())) {
+        shell::tellSettingsNotKept(m_context.settings, m_context.messages);
+    }
     m_context.dictionary.setBusyIndicator(nullptr);
     m_context.dictionary.bedrijvenRelations().close();
 }

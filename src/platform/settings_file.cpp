@@ -11,7 +11,20 @@
 #include <string_view>
 
 namespace platform {
+
 namespace {
+
+// Why a change of the settings was not written, as the user is told.
+QString settingsFolderNotMade(const QString& folder) {
+    return QStringLiteral("de map %1 kan niet worden gemaakt").arg(folder);
+}
+QString settingsLocked() {
+    return QStringLiteral("het bestand is bezet door een ander programma");
+}
+QString settingsUnreadable() {
+    return QStringLiteral("het bestand bestaat maar kan niet worden gelezen");
+}
+
 
 constexpr int kLockTimeoutMs = 5000;
 
@@ -241,19 +254,25 @@ std::optional<QString> SettingsFile::value(QStringView section, QStringView key)
     return read().value(section, key);
 }
 
+bool SettingsFile::fail(QString reason) {
+    m_failure = std::move(reason);
+    return false;
+}
+
 bool SettingsFile::update(const std::function<void(IniDocument&)>& change) {
     std::lock_guard guard(settingsMutex());
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
-        return false;
+        return fail(settingsFolderNotMade(QDir::toNativeSeparators(info.absolutePath())));
     }
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockTimeoutMs)) {
-        return false;
+        return fail(settingsLocked());
     }
     const auto before = readBytes(m_path);
     if (!before) {
-        return false;  // present but unreadable: rewriting it would lose what it holds
+        // Present but unreadable: rewriting it would lose what it holds.
+        return fail(settingsUnreadable());
     }
     IniDocument doc = IniDocument::fromBytes(*before);
     change(doc);
@@ -262,9 +281,12 @@ bool SettingsFile::update(const std::function<void(IniDocument&)>& change) {
         return true;
     }
     int error = 0;
-    return writeWholeFile(*m_fs, m_path,
-                          std::string_view(after.constData(), static_cast<size_t>(after.size())),
-                          error);
+    if (!writeWholeFile(*m_fs, m_path,
+                        std::string_view(after.constData(), static_cast<size_t>(after.size())),
+                        error)) {
+        return fail(fileErrorText(error));
+    }
+    return true;
 }
 
 bool SettingsFile::setValue(QStringView section, QStringView key, QStringView value) {

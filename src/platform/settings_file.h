@@ -91,9 +91,21 @@ public:
     bool setValue(QStringView section, QStringView key, QStringView value);
     bool remove(QStringView section, QStringView key);
 
+    // Why the last change that failed was not written (empty when none failed yet), in words
+    // for the user.
+    [[nodiscard]] const QString& failure() const { return m_failure; }
+    // Whether the user was told about a failure already: a window that cannot keep its place
+    // says so once, not at every close.
+    [[nodiscard]] bool failureTold() const { return m_failureTold; }
+    void setFailureTold() { m_failureTold = true; }
+
 private:
+    bool fail(QString reason);
+
     QString m_path;
     FileSystem* m_fs;
+    QString m_failure;
+    bool m_failureTold = false;
 };
 
 }  // namespace platform

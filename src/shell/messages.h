@@ -12,4 +12,12 @@ inline QString workDirNotCreated(QStringView path) {
            QStringLiteral(") niet aanmaken!");
 }
 
+// A change of the settings file that could not be written: the file, then why.
+inline QString settingsNotKept(QStringView path, QStringView reason) {
+    return QStringLiteral("De instellingen konden niet worden bewaard in|") + path.toString() +
+           QStringLiteral("|(") + reason.toString() +
+           QStringLiteral(").|Vensterplaatsen en keuzes gelden nu tot het programma sluit.");
+}
+inline const QString kSettingsTitle = QStringLiteral("Instellingen");
+
 }  // namespace shell::messages

@@ -1,6 +1,9 @@
 #include "shell/window_placement.h"
 
+#include "shell/messages.h"
 #include "shell/window_ids.h"
+
+#include <QDir>
 
 #include <optional>
 
@@ -98,6 +101,17 @@ QString readSortHeader(const platform::SettingsFile& settings) {
 
 bool writeSortHeader(platform::SettingsFile& settings, QStringView sortHeader) {
     return settings.setValue(kSortHeaderSection, kSortHeaderKey, sortHeader);
+}
+
+void tellSettingsNotKept(platform::SettingsFile& settings, platform::MessageSink& messages) {
+    if (settings.failureTold()) {
+        return;
+    }
+    settings.setFailureTold();
+    messages.show(platform::Message{
+        messages::kSettingsTitle,
+        messages::settingsNotKept(QDir::toNativeSeparators(settings.path()), settings.failure()),
+        platform::Icon::Warning});
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 // window is also resizable). Coordinates are whatever unit the window layer uses (pixels); the
 // file only has to give back what was written.
 
+#include "platform/messages.h"
 #include "platform/settings_file.h"
 
 #include <QStringView>
@@ -49,5 +50,9 @@ void savePlacement(platform::IniDocument& doc, QStringView section,
 // browser writes it (for example "-BED:AANMAAKDATUM,BED:NAAM"). Empty when nothing is stored.
 [[nodiscard]] QString readSortHeader(const platform::SettingsFile& settings);
 bool writeSortHeader(platform::SettingsFile& settings, QStringView sortHeader);
+
+// After a change of the settings that returned false: tells the user, once for the file, where
+// the settings could not be kept and why; later failures are not told again.
+void tellSettingsNotKept(platform::SettingsFile& settings, platform::MessageSink& messages);
 
 }  // namespace shell

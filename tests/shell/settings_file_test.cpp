@@ -281,3 +281,52 @@ TEST(SettingsFile, DefaultPathFollowsEnvironment) {
 }
 
 }  // namespace
+
+// A change that cannot be written says why, and the user hears of it once: later failures of
+// the same file are not told again.
+TEST(SettingsFile, AChangeNotKeptIsToldOnceWithItsReason) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("geen-map")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folderPath = dir.filePath(QStringLiteral("geen-map/V-Wolkan-Vaduvevedu.INI"));
+    const QString filePath = dir.filePath(QStringLiteral("V-Wolkan-Vaduvevedu.INI"));
+    test::FaultyFileSystem full;
+    full.failAfterCalls(0, ENOSPC);
+    const QString unreadablePath = dir.filePath(QStringLiteral("map-als-bestand.INI"));
+    ASSERT_TRUE(QDir().mkpath(unreadablePath));
+
+    struct Case {
+        const char* name;
+        QString path;
+        platform::FileSystem* fs;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"folder", folderPath, &platform::localFileSystem(),
+         QStringLiteral("de map %1 kan niet worden gemaakt")
+             .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("geen-map"))))},
+        {"write", filePath, &full, platform::fileErrorText(ENOSPC)},
+        {"unreadable", unreadablePath, &platform::localFileSystem(),
+         QStringLiteral("het bestand bestaat maar kan niet worden gelezen")},
+    };
+    for (const Case& c : cases) {
+        SettingsFile settings(c.path, *c.fs);
+        EXPECT_TRUE(settings.failure().isEmpty()) << c.name;
+        EXPECT_FALSE(shell::savePlacement(settings, u"SV06", shell::WindowPlacement{})) << c.name;
+        EXPECT_EQ(settings.failure(), c.reason) << c.name;
+
+        platform::RecordingSink messages;
+        shell::tellSettingsNotKept(settings, messages);
+        EXPECT_FALSE(shell::writeSortHeader(settings, u"BED:NAAM")) << c.name;
+        shell::tellSettingsNotKept(settings, messages);
+        ASSERT_EQ(messages.messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages.messages[0].title, QStringLiteral("Instellingen"));
+        EXPECT_EQ(messages.messages[0].icon, platform::Icon::Warning);
+        EXPECT_EQ(messages.messages[0].text,
+                  QStringLiteral("De instellingen konden niet worden bewaard in|%1|(%2).|"
+                                 "Vensterplaatsen en keuzes gelden nu tot het programma sluit.")
+                      .arg(QDir::toNativeSeparators(c.path), c.reason))
+            << c.name;
+    }
+}

@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,6 +107,7 @@ private slots:
     void placementRoundTrip();
     void placementOffScreen();
     void unreadablePlacementRestoresNothing();
+    void placementNotKeptIsToldOnce();
     void helpPagesForEveryKeyword();
     void f1OpensTheWindowsKeyword();
     void programDialogRunsModally();
@@ -438,6 +441,31 @@ void TestShellFrame::unreadablePlacementRestoresNothing() {
     frame.restorePlacement();
     QCOMPARE(frame.geometry(), designed);
     QVERIFY(!frame.isMaximized());
+}
+
+// A window whose place cannot be kept (here: the settings folder cannot be made, a file is in
+// the way) closes all the same, and the user is told once, not at every close.
+void TestShellFrame::placementNotKeptIsToldOnce() {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(u"bezet"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::SettingsFile settings{dir.filePath(u"bezet/V-Wolkan-Vaduvevedu.INI"_s)};
+    platform::RecordingSink messages;
+    platform::RecordingBusyCursor busy;
+    RecordingHelp help;
+    WindowServices services{messages, busy, help, settings};
+    WorkWindows windows;
+    for (int round = 0; round < 2; ++round) {
+        MainFrame frame(services, windows);
+        QVERIFY(showActive(frame));
+        frame.close();
+        QVERIFY(!frame.isVisible());
+    }
+    QCOMPARE(messages.titles(), QStringList{u"Instellingen"_s});
+    QVERIFY(messages.texts().value(0).contains(u"de map "_s +
+                                               QDir::toNativeSeparators(dir.filePath(u"bezet"_s)) +
+                                               u" kan niet worden gemaakt"_s));
 }
 
 void TestShellFrame::helpPagesForEveryKeyword() {

@@ -6,6 +6,7 @@
 #include "calculation/messages.h"
 #include "calculation/saving.h"
 #include "platform/pictures.h"
+#include "shell/window_placement.h"
 #include "store/dictionary.h"
 
 #include <QDir>
@@ -76,7 +77,9 @@ void BerekenenPresenter::restoreMeteo(const platform::SettingsFile& settings) {
 
 void BerekenenPresenter::chooseMeteo(MeteoChoice choice, platform::SettingsFile& settings) {
     m_state.meteo = choice;
-    (void)writeMeteoChoice(settings, choice);
+    if (!writeMeteoChoice(settings, choice)) {
+        shell::tellSettingsNotKept(settings, m_context.messages);
+    }
 }
 
 QString BerekenenPresenter::versionText() const {

@@ -91,7 +91,9 @@ void ProgramWindow::restorePlacement() {
 
 void ProgramWindow::savePlacement() {
     if (m_window) {
-        shell::savePlacement(m_services.settings, m_info.section, placement());
+        if (!shell::savePlacement(m_services.settings, m_info.section, placement())) {
+            shell::tellSettingsNotKept(m_services.settings, m_services.messages);
+        }
     }
 }
 
