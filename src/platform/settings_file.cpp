@@ -25,7 +25,6 @@ QString settingsUnreadable() {
     return QStringLiteral("het bestand bestaat maar kan niet worden gelezen");
 }
 
-
 constexpr int kLockTimeoutMs = 5000;
 
 // Serialises every read-modify-write of any settings file within this process; the lock file
