@@ -2,10 +2,14 @@
 // current directory as its home directory, exactly like the program: the same record files and
 // the same working directories "Input" and "Output" beside it.
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #ifdef VV_CLI_REPORT
 #include <QApplication>
 #endif
+#include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -143,6 +147,23 @@ void print(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
 }
 
+#ifdef VV_CLI_REPORT
+// Without a desktop session there is no runtime folder; Qt then makes one of its own and says so
+// on stderr at every run. The command line makes the same folder (private to the user) and names
+// it, so that its output holds only what it has to say.
+void useOwnRuntimeDir() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const QString user = qEnvironmentVariable("USER", QString::number(::getuid()));
+    const QString dir = QDir::tempPath() + QStringLiteral("/runtime-") + user;
+    if (QDir().mkpath(dir) &&
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    }
+}
+#endif
+
 // The report draws its chart with the window libraries, which need a QApplication; on a machine
 // without a display it draws off-screen.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const QString& command) {
@@ -152,6 +173,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, const 
             qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            useOwnRuntimeDir();
         }
         return std::make_unique<QApplication>(argc, argv);
     }

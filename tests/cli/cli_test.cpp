@@ -37,6 +37,11 @@ protected:
         p.setWorkingDirectory(m_home);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VADUVEVEDU_SETTINGS"), m_root.path() + QStringLiteral("/s.ini"));
+        // As on a server or in a terminal without a desktop session.
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(VV_CLI_PATH), arguments);
         p.write(input);
@@ -594,7 +599,8 @@ TEST_F(Cli, WindRosePicture) {
     EXPECT_EQ(lines.value(0), QStringLiteral("Windroos Eindhoven 2011\u20132020 (KNMI, gemeten)"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Geldige uren\t87672")))
         << measured.out.toStdString();
-    EXPECT_FALSE(measured.err.contains(QStringLiteral("Let op"))) << measured.err.toStdString();
+    // Measured weather: nothing to warn about, and nothing of the window libraries on stderr.
+    EXPECT_EQ(measured.err, QString());
     // The shares of the sectors, the calm and the variable hours make up the whole.
     double total = 0;
     for (const QString& line : lines) {

@@ -315,11 +315,16 @@ TEST_F(Processes, ASecondCalculationWaitsForTheFirst) {
         0);
     const auto alone0 = loadsAlone(1);
     const auto alone1 = loadsAlone(2);
-    m_env.insert(QStringLiteral("VV_FAKE_MODEL_SLEEP_MS"), QStringLiteral("1500"));
+    m_env.insert(QStringLiteral("VV_FAKE_MODEL_SLEEP_MS"), QStringLiteral("4000"));
     std::unique_ptr<QProcess> first(
         start({QStringLiteral("calc"), QStringLiteral("1"), QStringLiteral("--ruwheid"),
                QStringLiteral("0.3"), QStringLiteral("--json")}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The second starts once the first holds the working directory, however slow the machine.
+    const QString lockFile = m_root.path() + QStringLiteral("/Input/Berekening.lock");
+    for (int waited = 0; !QFileInfo::exists(lockFile) && waited < 30000; waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QFileInfo::exists(lockFile));
     const Outcome second =
         run({QStringLiteral("calc"), QStringLiteral("2"), QStringLiteral("--ruwheid"),
              QStringLiteral("0.3"), QStringLiteral("--json")});
