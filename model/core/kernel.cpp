@@ -58,7 +58,7 @@ const simd::Functions& functionsFor(LoopVariant variant) {
     return simd::portableFunctions();
 }
 
-// A class's sigma-z segments for the loop: sigma-z = a (x / 1000)^b = exp2(a2 + b2 ln x).
+// A class's sigma-z segments for the loop: sigma-z = a (x / 1000)^b = exp2(a2 + b2 log2 x).
 simd::Segments segmentsOf(Klasse k) {
     const auto& t = sigmaZTable(k);
     simd::Segments s{};
@@ -68,7 +68,7 @@ simd::Segments segmentsOf(Klasse k) {
         const bool last = i + 1 >= static_cast<std::size_t>(t.count);
         s.upper[i] = last ? kFar : static_cast<float>(seg.upperKm * 1000.0);
         s.a2[i] = static_cast<float>(std::log2(seg.a) - seg.b * std::log2(1000.0));
-        s.b2[i] = static_cast<float>(seg.b * kLog2e);
+        s.b2[i] = static_cast<float>(seg.b);
     }
     return s;
 }
@@ -128,7 +128,38 @@ struct Prepared {
     std::vector<WakeDistances> wake;  // [source * kKlasseCount + class]
     std::vector<float> zShift;        // [(source * kKlasseCount + class) * slots + segment]
     std::vector<float> yShift;        // [source * kKlasseCount + class]
+    // Bounds of sigma-z (without the rise) over all distances up to the largest one:
+    // [(source * kKlasseCount + class) * 2 + wake].
+    std::vector<double> sigmaZFar;
 };
+
+// The largest sigma-z (without the rise) of a class at distances up to `far`, with or without
+// the building wake: sigma-z grows with the distance within each segment, so its largest values
+// lie at the ends of the segments (in plain or in virtual distance), at the end of the near wake
+// or at `far`; 3 % more for the small steps between segments and for rounding.
+double sigmaZBound(Klasse k, const WakeDistances& wake, double buildingLength, bool withWake,
+                   double far) {
+    PlumeHour ph;
+    ph.klasse = k;
+    ph.wake = withWake;
+    ph.buildingLength = buildingLength;
+    ph.wakeDistances = wake;
+    std::vector<double> at = {far, 3.0 * buildingLength, 10.0 * buildingLength};
+    const auto& t = sigmaZTable(k);
+    for (int i = 0; i + 1 < t.count; ++i) {
+        const double upper = 1000.0 * t.segments[static_cast<std::size_t>(i)].upperKm;
+        at.push_back(upper);
+        at.push_back(upper -
+                     std::max(wake.xZ[static_cast<std::size_t>(i)] - 10.0 * buildingLength, 0.0));
+    }
+    double bound = 0.0;
+    for (const double x : at) {
+        if (x > 0.0 && x <= far) {
+            bound = std::max(bound, plumeSigmas(ph, x).z);
+        }
+    }
+    return 1.03 * bound;
+}
 
 Prepared prepare(const KernelProblem& p) {
     const auto& sources = *p.sources;
@@ -186,11 +217,13 @@ Prepared prepare(const KernelProblem& p) {
         const auto coefficients = sigmaYCoefficients(static_cast<Klasse>(k));
         w.yC[kk] =
             static_cast<float>(0.017453293 * (coefficients.c + coefficients.d * std::log(1000.0)));
-        w.yD[kk] = static_cast<float>(0.017453293 * coefficients.d);
+        w.yD[kk] = static_cast<float>(0.017453293 * coefficients.d * std::numbers::ln2);
     }
     w.wake.resize(count * kKlasseCount);
     w.zShift.assign(count * kKlasseCount * simd::kSegmentSlots, 0.0f);
     w.yShift.assign(count * kKlasseCount, 0.0f);
+    w.sigmaZFar.assign(count * kKlasseCount * 2, 0.0);
+    const double far = std::max(p.maxDistance, p.minDistance);
     for (std::size_t s = 0; s < count; ++s) {
         const double hb = sources[s].gebouwHoogte;
         for (int k = 0; k < kKlasseCount; ++k) {
@@ -203,6 +236,10 @@ Prepared prepare(const KernelProblem& p) {
                     static_cast<float>(std::max(w.wake[i].xZ[from] - 10.0 * hb, 0.0));
             }
             w.yShift[i] = static_cast<float>(std::max(w.wake[i].xY - 10.0 * hb, 0.0));
+            for (const bool withWake : {false, true}) {
+                w.sigmaZFar[i * 2 + (withWake ? 1 : 0)] =
+                    sigmaZBound(static_cast<Klasse>(k), w.wake[i], hb, withWake && hb > 0.0, far);
+            }
         }
     }
     return w;
@@ -282,17 +319,26 @@ simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_
     const double he = c.he, zi = h.zi;
     f.heTerm = static_cast<float>(-0.5 * he * he * kLog2e);
     f.qFactor2 = 2.0f * c.qFactor;
-    // The first lid image relative to the direct plume is at most exp(-2 zi (zi - He) / sz^2);
-    // below 1e-8 (exponent 18.42) the images, and mixing through the layer, change nothing.
-    f.imagesFrom = static_cast<float>(2.0 * zi * (zi - he) / 18.42);
     f.mixedAbove2 = static_cast<float>(1.6 * zi * 1.6 * zi);
     f.mixedFactor = static_cast<float>(c.qFactor * std::sqrt(2.0 * std::numbers::pi) / zi);
-    f.qc = static_cast<float>(-2.0 * zi * zi * kLog2e);
-    f.rc = static_cast<float>(-2.0 * zi * he * kLog2e);
-    f.gc = static_cast<float>(-2.0 * zi * (zi - he) * kLog2e);
+    f.lidDown = static_cast<float>(-2.0 * zi * (zi - he) * kLog2e);
+    f.lidUp = static_cast<float>(-2.0 * zi * (zi + he) * kLog2e);
     f.wake = c.wake != 0;
     f.wakeY = c.wakeY != 0;
-    f.lid = h.lid;
+    f.lid = simd::kNoImages;
+    if (h.lid) {
+        // The first image in the lid relative to the direct plume is exp(-2 zi (zi - He) /
+        // sigma-z^2), the largest of them; below 1e-8 (exponent 18.42) the images, and mixing
+        // through the layer, change nothing. Which terms an hour needs depends on its largest
+        // sigma-z, within the largest distance: not on the receptors.
+        const double far = w.sigmaZFar[i * 2 + (c.wake != 0 ? 1 : 0)];
+        const double sz2 = far * far + static_cast<double>(c.rise2);
+        if (sz2 > 1.6 * zi * 1.6 * zi) {
+            f.lid = simd::kImagesMixed;
+        } else if (sz2 * 18.42 >= 2.0 * zi * (zi - he)) {
+            f.lid = simd::kImages;
+        }
+    }
     return f;
 }
 
@@ -319,6 +365,8 @@ private:
 
 // Hours per chunk that a thread takes at a time.
 constexpr std::size_t kHourChunk = 256;
+// Room for the concentrations of a few hours at a time in a thread (64 kB).
+constexpr std::size_t kAccumulatorFloats = 16384;
 // Memory for the hourly series of one block of receptors.
 constexpr std::size_t kBlockBytes = std::size_t{96} << 20;
 
@@ -383,27 +431,40 @@ public:
             hours, kHourChunk, threads,
             [&](std::size_t begin, std::size_t end) {
                 const FlushDenormals flush;
-                std::vector<float> acc(lanes);
+                // A few hours at a time, each emission point over all of them: an emission
+                // point keeps its variant of the loop from one hour to the next far more often
+                // than the emission points of one hour share theirs. The points are added in
+                // the same order for every hour.
+                const std::size_t span =
+                    std::clamp<std::size_t>(kAccumulatorFloats / lanes, 1, end - begin);
+                std::vector<float> acc(span * lanes);
                 std::vector<uint16_t> visible(words);
-                for (std::size_t h = begin; h < end; ++h) {
+                for (std::size_t from = begin; from < end; from += span) {
+                    const std::size_t to = std::min(from + span, end);
                     std::fill(acc.begin(), acc.end(), 0.0f);
                     for (std::size_t s = 0; s < sources; ++s) {
-                        const SourceHour& c = m_table[h * sources + s];
-                        if (c.qFactor == 0.0f) {
-                            continue;  // nothing of this emission point reaches the ground
+                        for (std::size_t h = from; h < to; ++h) {
+                            const SourceHour& c = m_table[h * sources + s];
+                            if (c.qFactor == 0.0f) {
+                                continue;  // nothing of this emission point reaches the ground
+                            }
+                            const simd::PlumeParams f = paramsOf(m_w, m_problem, s, m_hours[h], c);
+                            const int variant = simd::variantOf(f);
+                            std::copy_n(reachable.begin() + static_cast<std::ptrdiff_t>(s * words),
+                                        words, visible.begin());
+                            if (skip) {
+                                m_functions.visible[variant](f, receptors[s], words,
+                                                             visible.data());
+                            }
+                            m_functions.add[variant](f, receptors[s], visible.data(), words,
+                                                     acc.data() + (h - from) * lanes);
                         }
-                        const simd::PlumeParams f = paramsOf(m_w, m_problem, s, m_hours[h], c);
-                        const int variant = simd::variantOf(f);
-                        std::copy_n(reachable.begin() + static_cast<std::ptrdiff_t>(s * words),
-                                    words, visible.begin());
-                        if (skip) {
-                            m_functions.visible[variant](f, receptors[s], words, visible.data());
-                        }
-                        m_functions.add[variant](f, receptors[s], visible.data(), words,
-                                                 acc.data());
                     }
-                    for (std::size_t r = 0; r < count; ++r) {
-                        out[r * hours + h] = acc[r];
+                    for (std::size_t h = from; h < to; ++h) {
+                        const float* a = acc.data() + (h - from) * lanes;
+                        for (std::size_t r = 0; r < count; ++r) {
+                            out[r * hours + h] = a[r];
+                        }
                     }
                 }
                 done.fetch_add((end - begin) * count, std::memory_order_relaxed);

@@ -10,7 +10,7 @@ const Functions* avx2Functions() {
 }
 
 MathProbe avx2Math() {
-    return {&avx2::probeExp2, &avx2::probeLn, &avx2::probeRsqrt, &avx2::probeTan};
+    return {&avx2::probeExp2, &avx2::probeLog2, &avx2::probeRsqrt, &avx2::probeTan};
 }
 
 }  // namespace zivirare::simd

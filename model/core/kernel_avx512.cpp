@@ -10,7 +10,7 @@ const Functions* avx512Functions() {
 }
 
 MathProbe avx512Math() {
-    return {&avx512::probeExp2, &avx512::probeLn, &avx512::probeRsqrt, &avx512::probeTan};
+    return {&avx512::probeExp2, &avx512::probeLog2, &avx512::probeRsqrt, &avx512::probeTan};
 }
 
 }  // namespace zivirare::simd

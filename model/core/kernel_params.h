@@ -13,7 +13,7 @@ inline constexpr std::size_t kWidth = 16;
 inline constexpr std::size_t kTilesPerWord = 16;
 inline constexpr std::size_t kSegmentSlots = 10;
 
-// Sigma-z segments of a class: up to `upper` metres, sigma-z = exp2(a2 + b2 * ln(x metres)).
+// Sigma-z segments of a class: up to `upper` metres, sigma-z = exp2(a2 + b2 * log2(x metres)).
 // Slots beyond the class's last segment repeat it.
 struct Segments {
     float upper[kSegmentSlots];
@@ -26,7 +26,7 @@ struct PlumeParams {
     float msn, mcs;  // minus sin and cos of the wind direction: x = msn dx + mcs dy
     float sn, cs;    // y = cs dx - sn dy
     float xMin;      // smallest evaluated downwind distance (m), the cavity included
-    float yC, yD;    // sigma-y angle in radians: yC - yD ln(x metres)
+    float yC, yD;    // sigma-y angle in radians: yC - yD log2(x metres)
     float yLinStart, yFarStart, yLin0, yShift;  // sigma-y in the wake
     float zLinStart, zFarStart, zLin0;          // sigma-z in the wake
     const float* zShift;                        // per segment, beyond the near wake
@@ -34,17 +34,25 @@ struct PlumeParams {
     float rise2;        // (rise / 3.5)^2
     float heTerm;       // -He^2 / 2 log2(e): times 1/sigma-z^2 the exponent of the direct plume
     float qFactor2;     // 2 Q / (2 pi u_s): direct plume and its ground image
-    float imagesFrom;   // sigma-z^2 from which the images in the lid count
     float mixedAbove2;  // sigma-z^2 above which the mixing layer is well mixed
     float mixedFactor;  // Q / (2 pi u_s) sqrt(2 pi) / zi
-    float qc, rc, gc;   // exponents of the lid images, times 1/sigma-z^2 (log2 units)
-    bool wake, wakeY, lid;
+    // Times 1/sigma-z^2 the exponents (log2 units) of the first image above the lid relative to
+    // the direct plume, -2 zi (zi - He) log2(e), and of the first one below the ground,
+    // -2 zi (zi + He) log2(e).
+    float lidDown, lidUp;
+    bool wake, wakeY;
+    int lid;  // a LidTerms value
 };
 
+// What the mixing height adds to a plume in an hour: nothing (no lid, or none of the images in
+// the lid reaches a thousandth of a millionth of the direct plume within the largest distance),
+// the images, or the images and, where sigma-z passes 1.6 zi, the well-mixed layer.
+enum LidTerms : int { kNoImages = 0, kImages = 1, kImagesMixed = 2 };
+
 // The variants of the loop, by which parts of the plume formulas an hour needs.
-inline constexpr int kVariants = 6;
+inline constexpr int kVariants = 9;
 inline int variantOf(const PlumeParams& p) {
-    return (p.wakeY ? 4 : p.wake ? 2 : 0) + (p.lid ? 1 : 0);
+    return (p.wakeY ? 6 : p.wake ? 3 : 0) + p.lid;
 }
 
 // One emission point's receptors: offsets and whether within the largest distance, per lane;
@@ -81,10 +89,11 @@ const Functions* avx512Functions();
 const Functions* avx2Functions();
 const Functions& portableFunctions();
 
-// Scalar views of the vector approximations, for the tests: exp2, ln, 1/sqrt, tan.
+// Scalar views of the vector approximations, for the tests: exp2 (with denormals flushed, as in
+// the loop), log2, 1/sqrt, tan.
 struct MathProbe {
     float (*exp2)(float);
-    float (*ln)(float);
+    float (*log2)(float);
     float (*rsqrt)(float);
     float (*tan)(float);
 };

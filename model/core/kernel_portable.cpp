@@ -11,7 +11,7 @@ const Functions& portableFunctions() {
 }
 
 MathProbe portableMath() {
-    return {&portable::probeExp2, &portable::probeLn, &portable::probeRsqrt, &portable::probeTan};
+    return {&portable::probeExp2, &portable::probeLog2, &portable::probeRsqrt, &portable::probeTan};
 }
 
 #if !defined(ZIVIRARE_HAVE_X86_VARIANTS)

@@ -3,7 +3,7 @@
 // copy lives in, so that copies built with different instruction sets never mix. No standard
 // library template is used here for the same reason.
 //
-// Single precision, structure of arrays, sixteen receptors at a time, no gathers; exp2, ln,
+// Single precision, structure of arrays, sixteen receptors at a time, no gathers; exp2, log2,
 // 1/sqrt and tan by polynomials and bit manipulation (no call into the C library, no division),
 // everything that depends on the hour and the emission point only comes in PlumeParams.
 
@@ -19,6 +19,9 @@
 #if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace zivirare::simd::ZIVIRARE_SIMD_NS {
 
@@ -28,7 +31,7 @@ using Ints = int32_t __attribute__((vector_size(64)));
 #define ZIVIRARE_INLINE __attribute__((always_inline)) inline
 
 ZIVIRARE_INLINE Floats splat(float v) {
-    return Floats{} + v;
+    return v - Floats{};
 }
 ZIVIRARE_INLINE Floats load(const float* p) {
     Floats v;
@@ -141,21 +144,25 @@ ZIVIRARE_INLINE Floats rcpF(Floats a) {
 #endif
 }
 
-// 2^t for t up to 127. Exactly 0 for t below -126.5 (also where the exact value would be a
-// denormal), so that a term far off the plume is 0 whatever else it is multiplied with. Round
-// to nearest by the 1.5 * 2^23 trick, then a minimax polynomial of degree 6 on [-0.5, 0.5].
-// kLow: t may lie below -127 (an exponent of the plume, never positive); otherwise t lies
-// within [-126, 127] (sigma-z).
+// 2^t for t up to 127, by rounding t to the nearest whole n and a minimax polynomial of degree 6
+// for 2^(t - n) on [-0.5, 0.5]. The loop runs with denormals flushed to zero, so the result is
+// exactly 0 where it would lie below 2^-126: a term far off the plume is 0 whatever else it is
+// multiplied with. kLow: t may lie below -127 (an exponent of the plume, never positive);
+// otherwise t lies within [-126, 127] (sigma-z).
 template <bool kLow = true>
 ZIVIRARE_INLINE Floats exp2F(Floats t) {
     if constexpr (kLow) {
         t = vmax(t, splat(-127.0f));
     }
+#if defined(__AVX512F__)
+    const Floats n = reinterpret_cast<Floats>(_mm512_maskz_roundscale_ps(
+        0xffff, reinterpret_cast<__m512>(t), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    const Floats f = t - n;
+#else
     const Floats magic = splat(12582912.0f);
     const Floats y = t + magic;
-    const Floats n = y - magic;
-    const Floats f = t - n;
-    const Ints ni = reinterpret_cast<Ints>(y) - reinterpret_cast<Ints>(magic);
+    const Floats f = t - (y - magic);
+#endif
     Floats p = splat(1.535336188319500e-4f);
     p = p * f + 1.339887440266574e-3f;
     p = p * f + 9.618437357674640e-3f;
@@ -163,33 +170,45 @@ ZIVIRARE_INLINE Floats exp2F(Floats t) {
     p = p * f + 2.402264791363012e-1f;
     p = p * f + 6.931472028550421e-1f;
     p = p * f + 1.0f;
-    return p * reinterpret_cast<Floats>((ni + 127) << 23);
+#if defined(__AVX512F__)
+    return reinterpret_cast<Floats>(
+        _mm512_maskz_scalef_ps(0xffff, reinterpret_cast<__m512>(p), reinterpret_cast<__m512>(n)));
+#else
+    // 2^n from the bits of y: n + 127 in the exponent field (0, the number 0, for n = -127).
+    const Ints ni = reinterpret_cast<Ints>(y) - (reinterpret_cast<Ints>(magic) - 127);
+    return p * reinterpret_cast<Floats>(ni << 23);
+#endif
 }
 
-// ln x for normal positive x, after Cephes: exponent and mantissa in [sqrt(1/2), sqrt(2)), a
-// polynomial of degree 9.
-ZIVIRARE_INLINE Floats lnF(Floats x) {
+// log2 x for normal positive x: x = 2^e m with m in [0.75, 1.5), log2 m = t P(t) with t = m - 1
+// and P a polynomial of degree 7 (interpolated at the Chebyshev nodes of that interval; absolute
+// error about 1e-7).
+ZIVIRARE_INLINE Floats log2F(Floats x) {
+#if defined(__AVX512F__)
+    const __m512 v = reinterpret_cast<__m512>(x);
+    const Floats m = reinterpret_cast<Floats>(
+        _mm512_maskz_getmant_ps(0xffff, v, _MM_MANT_NORM_p75_1p5, _MM_MANT_SIGN_src));
+    Floats e = reinterpret_cast<Floats>(_mm512_maskz_getexp_ps(0xffff, v));
+    e = m < 1.0f ? e + 1.0f : e;  // a mantissa of 1.5 or more was halved
+#else
     const Ints bits = reinterpret_cast<Ints>(x);
-    Ints e = ((bits >> 23) & 0xff) - 126;
-    Floats m = reinterpret_cast<Floats>((bits & 0x007fffff) | 0x3f000000);
-    const Ints small = m < 0.707106781186547524f;
-    e = small ? e - 1 : e;
-    m = small ? m + m - 1.0f : m - 1.0f;
-    const Floats z = m * m;
-    Floats y = splat(7.0376836292e-2f);
-    y = y * m - 1.1514610310e-1f;
-    y = y * m + 1.1676998740e-1f;
-    y = y * m - 1.2420140846e-1f;
-    y = y * m + 1.4249322787e-1f;
-    y = y * m - 1.6668057665e-1f;
-    y = y * m + 2.0000714765e-1f;
-    y = y * m - 2.4999993993e-1f;
-    y = y * m + 3.3333331174e-1f;
-    y = y * m * z;
-    const Floats fe = __builtin_convertvector(e, Floats);
-    y = y + -2.12194440e-4f * fe;
-    y = y - 0.5f * z;
-    return m + y + 0.693359375f * fe;
+    Floats m = reinterpret_cast<Floats>((bits & 0x007fffff) | 0x3f800000);
+    Ints ei = ((bits >> 23) & 0xff) - 127;
+    const Ints high = m >= 1.5f;
+    m = high ? m * 0.5f : m;
+    ei = high ? ei + 1 : ei;
+    const Floats e = __builtin_convertvector(ei, Floats);
+#endif
+    const Floats t = m - 1.0f;
+    Floats p = splat(-9.389609670e-02f);
+    p = p * t + 2.020765884e-01f;
+    p = p * t - 2.504144317e-01f;
+    p = p * t + 2.902645157e-01f;
+    p = p * t - 3.603682918e-01f;
+    p = p * t + 4.808426651e-01f;
+    p = p * t - 7.213500804e-01f;
+    p = p * t + 1.442695272e+00f;
+    return t * p + e;
 }
 
 // tan a for the angles of the sigma-y formula (0 to 1.2 rad): series of sin and cos.
@@ -211,15 +230,15 @@ ZIVIRARE_INLINE Floats tanF(Floats a) {
 
 constexpr float kLog2e = 1.44269504088896341f;
 
-// sigma-y^2 + (rise / 3.5)^2 at the evaluated distance xe (ln xe given).
+// sigma-y^2 + (rise / 3.5)^2 at the evaluated distance xe (log2 xe given).
 template <bool kWakeY>
-ZIVIRARE_INLINE Floats sigmaY2(const PlumeParams& p, Floats xe, Floats lnXe) {
-    Floats arg = xe, lnArg = lnXe;
+ZIVIRARE_INLINE Floats sigmaY2(const PlumeParams& p, Floats xe, Floats l2Xe) {
+    Floats arg = xe, l2Arg = l2Xe;
     if constexpr (kWakeY) {
         arg = xe >= p.yFarStart ? xe + p.yShift : xe;
-        lnArg = lnF(arg);
+        l2Arg = log2F(arg);
     }
-    Floats sy = 0.46511628f * arg * tanF(p.yC - p.yD * lnArg);
+    Floats sy = 0.46511628f * arg * tanF(p.yC - p.yD * l2Arg);
     if constexpr (kWakeY) {
         const Ints nearY = (xe >= p.yLinStart) & (xe < p.yFarStart);
         sy = nearY ? vmax(p.yLin0 + 0.067f * xe, sy) : sy;
@@ -230,7 +249,7 @@ ZIVIRARE_INLINE Floats sigmaY2(const PlumeParams& p, Floats xe, Floats lnXe) {
 // sigma-z^2 + (rise / 3.5)^2 at xe: the first of the class's kSegments segments whose upper
 // bound the (virtual) distance does not pass; sigma-z at most 5000 m.
 template <bool kWake, int kSegments>
-ZIVIRARE_INLINE Floats sigmaZ2(const PlumeParams& p, Floats xe, Floats lnXe) {
+ZIVIRARE_INLINE Floats sigmaZ2(const PlumeParams& p, Floats xe, Floats l2Xe) {
     const Segments& seg = *p.seg;
     constexpr auto last = static_cast<std::size_t>(kSegments - 1);
     Floats za = splat(seg.a2[last]), zb = splat(seg.b2[last]);
@@ -245,14 +264,14 @@ ZIVIRARE_INLINE Floats sigmaZ2(const PlumeParams& p, Floats xe, Floats lnXe) {
             zb = inside ? splat(seg.b2[k]) : zb;
             zt = inside ? t : zt;
         }
-        sz = exp2F<false>(za + zb * lnF(zt));
+        sz = exp2F<false>(za + zb * log2F(zt));
     } else {
         for (std::size_t k = last; k-- > 0;) {
             const Ints inside = xe <= seg.upper[k];
             za = inside ? splat(seg.a2[k]) : za;
             zb = inside ? splat(seg.b2[k]) : zb;
         }
-        sz = exp2F<false>(za + zb * lnXe);
+        sz = exp2F<false>(za + zb * l2Xe);
     }
     sz = vmin(sz, splat(5000.0f));
     if constexpr (kWake) {
@@ -262,7 +281,7 @@ ZIVIRARE_INLINE Floats sigmaZ2(const PlumeParams& p, Floats xe, Floats lnXe) {
     return sz * sz + p.rise2;
 }
 
-template <bool kWake, bool kWakeY, bool kLid, int kSegments>
+template <bool kWake, bool kWakeY, int kLid, int kSegments>
 ZIVIRARE_INLINE void addGroup(const PlumeParams& p, const SourceReceptors& rec, std::size_t r,
                               float* acc) {
     const Floats dx = load(rec.dx + r), dy = load(rec.dy + r);
@@ -273,48 +292,40 @@ ZIVIRARE_INLINE void addGroup(const PlumeParams& p, const SourceReceptors& rec, 
         return;  // all upwind or out of range: they would add exactly 0
     }
     const Floats xe = vmax(x, splat(p.xMin));
-    const Floats lnXe = lnF(xe);
-    const Floats sy2 = sigmaY2<kWakeY>(p, xe, lnXe);
-    const Floats sz2 = sigmaZ2<kWake, kSegments>(p, xe, lnXe);
-    const Floats rsy = rsqrtF(sy2), rsz = rsqrtF(sz2);
-    const Floats yr = y * rsy;
-    const Floats rz2 = rsz * rsz;
-    const Floats crossExponent = yr * yr * (-0.5f * kLog2e);
+    const Floats l2Xe = log2F(xe);
+    const Floats sy2 = sigmaY2<kWakeY>(p, xe, l2Xe);
+    const Floats sz2 = sigmaZ2<kWake, kSegments>(p, xe, l2Xe);
+    // One square root for both: r = 1 / (sigma-y sigma-z), r^2 sigma-z^2 = 1 / sigma-y^2.
+    const Floats rr = rsqrtF(sy2 * sz2);
+    const Floats r2 = rr * rr;
+    const Floats ry2 = r2 * sz2, rz2 = r2 * sy2;
+    const Floats crossExponent = (y * y) * ry2 * (-0.5f * kLog2e);
     // The direct plume and its image in the ground, crosswind spread included.
     const Floats base = exp2F(crossExponent + rz2 * p.heTerm);
-    const Floats scale = p.qFactor2 * rsy * rsz;
-    Floats value = scale * base;
-    if constexpr (kLid) {
-        // Ground and lid: nine images on each side, as ratios of one image to the next, each
-        // at most 1, so that nothing overflows.
-        const Ints images = (sz2 >= p.imagesFrom) & active;
-        if (!none(images)) {
-            const Floats q = exp2F(rz2 * p.qc);
-            const Floats rr = exp2F(rz2 * p.rc);
-            const Floats g = exp2F(rz2 * p.gc);
-            const Floats q2 = q * q;
-            const Floats u1 = rr * q;
-            const Floats u2 = u1 * q2;
-            const Floats u3 = u2 * q2;
-            const Floats u4 = u3 * q2;
-            const Floats d2 = g * q2;
-            const Floats d3 = d2 * q2;
-            const Floats d4 = d3 * q2;
-            const Floats up = u1 * (1.0f + u2 * (1.0f + u3 * (1.0f + u4)));
-            const Floats down = g * (1.0f + d2 * (1.0f + d3 * (1.0f + d4)));
-            Floats reflected = value * (1.0f + up + down);
-            const Ints mixed = (sz2 > p.mixedAbove2) & images;
-            if (!none(mixed)) {
-                const Floats well = p.mixedFactor * rsy * exp2F(crossExponent);
-                reflected = mixed ? well : reflected;
-            }
-            value = images ? reflected : value;
+    Floats value = (p.qFactor2 * rr) * base;
+    if constexpr (kLid != kNoImages) {
+        // Ground and lid: four images on each side, each as its ratio to the one before, all at
+        // most 1, so that nothing overflows. With d = the first above the lid, u = the first below
+        // the ground and q = d u, the ratios of the n-th to the (n-1)-th are d q^(n-1) and
+        // u q^(n-1).
+        const Floats d = exp2F(rz2 * p.lidDown);
+        const Floats u = exp2F(rz2 * p.lidUp);
+        const Floats q = d * u;
+        const Floats q2 = q * q;
+        const Floats q3 = q2 * q;
+        const Floats down = d * (1.0f + (d * q) * (1.0f + (d * q2) * (1.0f + d * q3)));
+        const Floats up = u * (1.0f + (u * q) * (1.0f + (u * q2) * (1.0f + u * q3)));
+        value = value * (1.0f + (down + up));
+        if constexpr (kLid == kImagesMixed) {
+            const Ints mixed = sz2 > p.mixedAbove2;
+            const Floats well = p.mixedFactor * rsqrtF(sy2) * exp2F(crossExponent);
+            value = mixed ? well : value;
         }
     }
     store(acc + r, load(acc + r) + (active ? value : Floats{}));
 }
 
-template <bool kWake, bool kWakeY, bool kLid, int kSegments>
+template <bool kWake, bool kWakeY, int kLid, int kSegments>
 void addGroups(const PlumeParams& params, const SourceReceptors& receptors, const uint16_t* words,
                std::size_t wordCount, float* acc) {
     // Local copies: the stores into acc cannot change them, so what is fixed stays in registers.
@@ -339,7 +350,7 @@ void addGroups(const PlumeParams& params, const SourceReceptors& receptors, cons
 
 // One copy of the loop per number of sigma-z segments of a class (A 8, B 3, C 1, D 6, E 9,
 // F 10), so that the choice of segment is unrolled.
-template <bool kWake, bool kWakeY, bool kLid>
+template <bool kWake, bool kWakeY, int kLid>
 void addSource(const PlumeParams& p, const SourceReceptors& rec, const uint16_t* words,
                std::size_t wordCount, float* acc) {
     switch (p.seg->count) {
@@ -358,12 +369,12 @@ void addSource(const PlumeParams& p, const SourceReceptors& rec, const uint16_t*
     }
 }
 
-// The exponent of a lane is at most -(y^2 / 2 sigma-y^2 + [no lid] He^2 / 2 sigma-z^2) in
+// The exponent of a lane is at most -(y^2 / 2 sigma-y^2 + [no images] He^2 / 2 sigma-z^2) in
 // natural units; below -88.5 (2^-127.7) exp2F gives exactly 0 whatever the rounding. For a
 // group: its lanes lie within `radius` of its middle, so |y| >= |y middle| - radius and
 // x <= x middle + radius; sigma-y and sigma-z grow with x, taken at the group's far end with
 // margins for rounding and for the small steps between sigma-z segments.
-template <bool kWake, bool kWakeY, bool kLid>
+template <bool kWake, bool kWakeY, int kLid>
 void visibleTiles(const PlumeParams& p, const SourceReceptors& rec, std::size_t wordCount,
                   uint16_t* words) {
     for (std::size_t w = 0; w < wordCount; ++w) {
@@ -374,12 +385,12 @@ void visibleTiles(const PlumeParams& p, const SourceReceptors& rec, std::size_t 
         const Floats yc = cx * p.cs - cy * p.sn;
         const Floats xFar = xc + radius;
         const Floats xe = vmax(xFar, splat(p.xMin));
-        const Floats lnXe = lnF(xe);
-        const Floats sy2 = sigmaY2<kWakeY>(p, xe, lnXe) * 1.02f;
+        const Floats l2Xe = log2F(xe);
+        const Floats sy2 = sigmaY2<kWakeY>(p, xe, l2Xe) * 1.02f;
         const Floats yNear = vmax(vabs(yc) - radius, Floats{});
         Floats exponent = yNear * yNear * 0.5f * rcpF(sy2);
-        if constexpr (!kLid) {
-            const Floats sz2 = sigmaZ2<kWake, kSegmentSlots>(p, xe, lnXe) * 1.1f;
+        if constexpr (kLid == kNoImages) {
+            const Floats sz2 = sigmaZ2<kWake, kSegmentSlots>(p, xe, l2Xe) * 1.1f;
             exponent = exponent + (p.heTerm * (-1.0f / kLog2e)) * rcpF(sz2);
         }
         const Ints visible = (xFar >= 1.0f) & (exponent < 88.5f);
@@ -387,20 +398,44 @@ void visibleTiles(const PlumeParams& p, const SourceReceptors& rec, std::size_t 
     }
 }
 
+#define ZIVIRARE_LID_VARIANTS(f, wake, wakeY) \
+    &f<wake, wakeY, kNoImages>, &f<wake, wakeY, kImages>, &f<wake, wakeY, kImagesMixed>
 inline const Functions kFunctions = {
-    {&addSource<false, false, false>, &addSource<false, false, true>,
-     &addSource<true, false, false>, &addSource<true, false, true>, &addSource<true, true, false>,
-     &addSource<true, true, true>},
-    {&visibleTiles<false, false, false>, &visibleTiles<false, false, true>,
-     &visibleTiles<true, false, false>, &visibleTiles<true, false, true>,
-     &visibleTiles<true, true, false>, &visibleTiles<true, true, true>},
+    {ZIVIRARE_LID_VARIANTS(addSource, false, false), ZIVIRARE_LID_VARIANTS(addSource, true, false),
+     ZIVIRARE_LID_VARIANTS(addSource, true, true)},
+    {ZIVIRARE_LID_VARIANTS(visibleTiles, false, false),
+     ZIVIRARE_LID_VARIANTS(visibleTiles, true, false),
+     ZIVIRARE_LID_VARIANTS(visibleTiles, true, true)},
     ZIVIRARE_SIMD_NAME};
+#undef ZIVIRARE_LID_VARIANTS
+
+// The loop runs with denormals flushed to zero (and read as zero); so do the probes.
+class FlushDenormalsHere {
+public:
+    FlushDenormalsHere() {
+#if defined(__SSE2__)
+        m_saved = _mm_getcsr();
+        _mm_setcsr(m_saved | 0x8040u);
+#endif
+    }
+    ~FlushDenormalsHere() {
+#if defined(__SSE2__)
+        _mm_setcsr(m_saved);
+#endif
+    }
+    FlushDenormalsHere(const FlushDenormalsHere&) = delete;
+    FlushDenormalsHere& operator=(const FlushDenormalsHere&) = delete;
+
+private:
+    unsigned m_saved = 0;
+};
 
 inline float probeExp2(float t) {
+    const FlushDenormalsHere flush;
     return exp2F(splat(t))[0];
 }
-inline float probeLn(float x) {
-    return lnF(splat(x))[0];
+inline float probeLog2(float x) {
+    return log2F(splat(x))[0];
 }
 inline float probeRsqrt(float x) {
     return rsqrtF(splat(x))[0];

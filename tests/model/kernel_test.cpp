@@ -144,14 +144,14 @@ TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
 }
 
 // The approximations of the loop against the C library over the ranges the loop uses: exp2 of
-// the plume's exponents (exp of -87 to 0) and of sigma-z, ln of distances from 1 m to 100 km,
+// the plume's exponents (exp of -87 to 0) and of sigma-z, log2 of distances from 1 m to 100 km,
 // 1/sqrt of squared spreads, tan of the sigma-y angles (2.5 to 42 degrees: class F at 100 km to
 // class A at 1 m).
 TEST(Kernel, ApproximationsAgainstTheCLibrary) {
     for (const auto& [name, math] :
          {std::pair{"portable", simd::portableMath()}, std::pair{"AVX2", simd::avx2Math()},
           std::pair{"AVX-512", simd::avx512Math()}}) {
-        double expError = 0.0, lnError = 0.0, rsqrtError = 0.0, tanError = 0.0;
+        double expError = 0.0, logError = 0.0, rsqrtError = 0.0, tanError = 0.0;
         for (int i = 0; i <= 200000; ++i) {
             const double x = -87.0 + 87.0 * i / 200000.0;  // exp(x) as exp2(x log2 e)
             const float t = static_cast<float>(x * std::numbers::log2e);
@@ -161,16 +161,19 @@ TEST(Kernel, ApproximationsAgainstTheCLibrary) {
             expError = std::max(
                 expError, std::abs(math.exp2(z) - std::exp2(double{z})) / std::exp2(double{z}));
             const auto d = static_cast<float>(std::exp(std::log(1e5) * i / 200000.0));
-            lnError = std::max(lnError, std::abs(math.ln(d) - std::log(double{d})));
+            // Absolute below 1, relative above (the float itself is rounded that finely).
+            const double exactLog = std::log2(double{d});
+            logError = std::max(
+                logError, std::abs(math.log2(d) - exactLog) / std::max(1.0, std::abs(exactLog)));
             const auto s2 = static_cast<float>(std::exp(std::log(1e8) * i / 200000.0));
             rsqrtError = std::max(rsqrtError, std::abs(math.rsqrt(s2) * std::sqrt(double{s2}) - 1));
             const auto a = static_cast<float>(0.04 + 0.71 * i / 200000.0);
             tanError = std::max(tanError, std::abs(math.tan(a) / std::tan(double{a}) - 1));
         }
         std::cout << name << ": relative error of exp " << expError << ", 1/sqrt " << rsqrtError
-                  << ", tan " << tanError << "; absolute error of ln " << lnError << "\n";
+                  << ", tan " << tanError << ", log2 " << logError << "\n";
         EXPECT_LT(expError, 3e-7) << name;
-        EXPECT_LT(lnError, 1e-6) << name;
+        EXPECT_LT(logError, 2e-7) << name;
         EXPECT_LT(rsqrtError, 3e-7) << name;
         EXPECT_LT(tanError, 3e-7) << name;
         // Far off the plume the exponent underflows to exactly 0, never to a denormal.
