@@ -5,6 +5,7 @@
 #include "platform/calendar.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
+#include "presentation/contour_page.h"
 #include "store/dictionary.h"
 
 #include <QDir>
@@ -284,6 +285,9 @@ platform::docx::Document buildReport(const ReportInput& input) {
                 doc.addPicture(std::move(*picture));
             }
         }
+    }
+    if (input.contours) {
+        addContourPage(doc, *input.contours, input.contourPicturePath);
     }
     return doc;
 }

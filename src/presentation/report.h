@@ -5,6 +5,7 @@
 // The Calculation window, the viewer and the command line each fill a ReportInput; the report
 // itself reads nothing else.
 
+#include "calculation/contours.h"
 #include "calculation/gridq.h"
 #include "calculation/saved.h"
 #include "platform/docx/docx_writer.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -58,6 +60,10 @@ struct ReportInput {
     // unreadable: none.
     QString windRosePath;
     QString windRoseTitle;
+    // The contour map of the calculation, when it has one: a page of its own at the end, with the
+    // map's picture (empty or unreadable: the page without it).
+    std::optional<calculation::ContourMap> contours;
+    QString contourPicturePath;
 };
 
 // The facts of a calculation made in the Calculation window that has not been saved there:

@@ -12,15 +12,19 @@
 #include "window_fixture.h"
 
 #include "calculation/grid_store.h"
+#include "presentation/contour_page.h"
 #include "presentation/ui/contour_legend.h"
+#include "presentation/ui/contour_map_picture.h"
 #include "presentation/viewer/ui/bekijken_window.h"
 #include "store/dictionary.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -475,6 +479,14 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
     QTest::mouseClick(w.get<QCheckBox>("?SHOWCONTOURS"), Qt::LeftButton);
     QVERIFY(!w.window->chart().chart()->underlay().empty());
 
+    // The report has the map, drawn beside the chart's picture in the home directory.
+    QVERIFY(w.window->presenter().reportInput().contours.has_value());
+    QTest::mouseClick(w.button("?TOWORDBUTTON"), Qt::LeftButton);
+    QCOMPARE(f.opener.opened.size(), 1);
+    const QImage mapPicture(QDir(f.dict->homeDir()).filePath(presentation::kContourMapFile));
+    QCOMPARE(mapPicture.width(),
+             presentation::ui::kContourMapWidth * presentation::ui::kContourMapScale);
+
     // "Exporteren…" writes the chosen file.
     const QString exported = f.parent.filePath(QStringLiteral("kaart.gpkg"));
     w.window->setExportPathAsker([&] { return exported; });
@@ -499,6 +511,7 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
     // Another company: the map was the other one's.
     w.choose(1);
     QVERIFY(w.window->presenter().contours() == nullptr);
+    QVERIFY(!w.window->presenter().reportInput().contours.has_value());
     QVERIFY(!w.button("?EXPORTBUTTON")->isEnabled());
     w.choose(0);
     w.start();
@@ -525,6 +538,8 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
         const QString naam = list->model()->index(row, 0).data().toString().trimmed();
         auto* viewerLegend = v.chart().legend();
         const bool shown = viewerLegend != nullptr && viewerLegend->isVisible();
+        // The report has the map exactly where the chart shows one.
+        QCOMPARE(v.presenter().reportInput().contours.has_value(), shown);
         if (naam == QStringLiteral("Met contouren")) {
             withMap = shown && !v.chart().chart()->underlay().empty() && viewerExport->isEnabled();
             const QString viewerFile = f.parent.filePath(QStringLiteral("bewaard.geojson"));

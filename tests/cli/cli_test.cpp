@@ -1,5 +1,7 @@
 // vaduvevedu-cli driven as a user would: in a fresh home directory, reading what it prints.
 
+#include "docx_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -346,6 +348,28 @@ TEST_F(Cli, ContourMapComputedExportedSavedAndShown) {
                     .out.contains(QStringLiteral("\nContouren: ja\n")));
     EXPECT_TRUE(run({QStringLiteral("saved"), QStringLiteral("show"), QStringLiteral("2")})
                     .out.contains(QStringLiteral("\nContouren: nee\n")));
+
+    // The report of the calculation saved with its map has the map's page; the other has none.
+    for (const auto& [berId, page] : {std::pair{1, true}, std::pair{2, false}}) {
+        SCOPED_TRACE(berId);
+        const QString docx = m_root.path() + QStringLiteral("/rapport%1.docx").arg(berId);
+        const Outcome report =
+            run({QStringLiteral("report"), QString::number(berId), QStringLiteral("--out"), docx});
+        ASSERT_EQ(report.code, 0) << report.err.toStdString();
+        QFile written(docx);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        auto parts = docx_test::unzip(written.readAll());
+        const auto doc = docx_test::readDocument(parts[QStringLiteral("word/document.xml")]);
+        bool title = false;
+        int pictures = 0;
+        for (const docx_test::Block& block : doc.blocks) {
+            title = title || block.paragraph.text() == QStringLiteral("Geurcontouren");
+            pictures += block.paragraph.hasPicture ? 1 : 0;
+        }
+        EXPECT_EQ(title, page);
+        // The chart and the wind rose, and the map where there is one.
+        EXPECT_EQ(pictures, page ? 3 : 2);
+    }
 }
 
 TEST_F(Cli, OptionsAndArgumentsAreChecked) {

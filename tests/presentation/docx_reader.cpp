@@ -53,6 +53,9 @@ ReadParagraph readParagraph(QXmlStreamReader& x) {
                 if (x.name() == u"jc") {
                     p.alignment = x.attributes().value(kW, QStringLiteral("val")).toString();
                     x.skipCurrentElement();
+                } else if (x.name() == u"pageBreakBefore") {
+                    p.pageBreakBefore = true;
+                    x.skipCurrentElement();
                 } else if (x.name() == u"rPr") {
                     const Format f = readRunProperties(x);
                     p.markFont = f.font;
@@ -86,6 +89,10 @@ ReadParagraph readParagraph(QXmlStreamReader& x) {
                         if (x.isStartElement() && x.name() == u"blip") {
                             p.pictureId =
                                 x.attributes().value(kR, QStringLiteral("embed")).toString();
+                        } else if (x.isStartElement() && x.name() == u"extent") {
+                            p.pictureEmu =
+                                QSizeF(x.attributes().value(QStringLiteral("cx")).toDouble(),
+                                       x.attributes().value(QStringLiteral("cy")).toDouble());
                         }
                     }
                 } else {

@@ -5,6 +5,7 @@
 #include "support/qt_print.h"
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -32,6 +33,8 @@ struct ReadParagraph {
     int markHalfPoints = 0;
     bool hasPicture = false;
     QString pictureId;  // r:embed of the picture
+    QSizeF pictureEmu;  // the picture's size on the page, in EMU
+    bool pageBreakBefore = false;
     [[nodiscard]] QString text() const;
 };
 

@@ -243,6 +243,9 @@ presentation::ReportInput BerekenenPresenter::reportInput() {
     input.bedMeteo = m_state.bedMeteo;
     input.gridq = m_state.gridq;
     input.gridSynthetic = m_state.ruwheidSynthetic;
+    if (m_contours) {
+        input.contours = m_contours->contours;
+    }
     return input;
 }
 

@@ -118,8 +118,12 @@ void writeRun(QXmlStreamWriter& x, const Run& run) {
     x.writeEndElement();
 }
 
-void writeParagraphProperties(QXmlStreamWriter& x, Alignment alignment, const RunFormat& mark) {
+void writeParagraphProperties(QXmlStreamWriter& x, Alignment alignment, const RunFormat& mark,
+                              bool pageBreakBefore = false) {
     x.writeStartElement(kW, QStringLiteral("pPr"));
+    if (pageBreakBefore) {
+        x.writeEmptyElement(kW, QStringLiteral("pageBreakBefore"));
+    }
     x.writeEmptyElement(kW, QStringLiteral("spacing"));
     x.writeAttribute(kW, QStringLiteral("before"), QStringLiteral("0"));
     x.writeAttribute(kW, QStringLiteral("after"), QStringLiteral("0"));
@@ -133,7 +137,7 @@ void writeParagraphProperties(QXmlStreamWriter& x, Alignment alignment, const Ru
 
 void writeParagraph(QXmlStreamWriter& x, const Paragraph& p) {
     x.writeStartElement(kW, QStringLiteral("p"));
-    writeParagraphProperties(x, p.alignment, p.markFormat);
+    writeParagraphProperties(x, p.alignment, p.markFormat, p.pageBreakBefore);
     for (const Run& run : p.runs) {
         writeRun(x, run);
     }

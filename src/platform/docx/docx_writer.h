@@ -49,6 +49,8 @@ struct Paragraph {
     Alignment alignment = Alignment::Left;
     // Format of the paragraph mark: sets the height of an empty paragraph.
     RunFormat markFormat;
+    // The paragraph begins a new page.
+    bool pageBreakBefore = false;
 };
 
 struct TableRow {

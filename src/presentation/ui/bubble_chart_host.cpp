@@ -1,6 +1,7 @@
 #include "presentation/ui/bubble_chart_host.h"
 
 #include "presentation/ui/contour_legend.h"
+#include "presentation/ui/contour_map_picture.h"
 
 #include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
@@ -198,6 +199,8 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
     // Drawn from the report's own data at the report's size: never what the screen happens to
     // show after a resize.
     input.picturePath = chart.writeReportPicture(homeDir, input.gridq, input.bedNaam);
+    // The contour map, when the calculation has one, for its page.
+    (void)writeContourMapOf(input, homeDir);
     // The wind rose of the weather the loads were computed from; none when the version line names
     // no weather the program ships (a run not yet made).
     const QString rose = QDir(homeDir).filePath(kWindRoseFile);

@@ -1,8 +1,10 @@
 #include "presentation/ui/saved_report.h"
 
 #include "calculation/berekenen.h"
+#include "calculation/grid_store.h"
 #include "calculation/saved.h"
 #include "presentation/ui/bubble_chart_host.h"
+#include "presentation/ui/contour_map_picture.h"
 #include "presentation/ui/wind_rose_picture.h"
 #include "store/dictionary.h"
 
@@ -37,6 +39,10 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
         input.bedMeteo = store::text(bed.record().meteo);
     }
     calculation::getDataForQ(dict, input.gridq);
+    // The map saved with it, contoured as the viewer shows it.
+    if (const auto grid = calculation::loadGrid(dict, berId)) {
+        input.contours = calculation::makeContours(*grid, calculation::contourLevels(input.gridq));
+    }
 
     input.gridSynthetic =
         calculation::gridFileRecordedSynthetic(dict.pathOf(store::FileId::RUWHEID));
@@ -52,6 +58,7 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
                                   roseError)) {
             input.windRosePath = rose;
         }
+        (void)writeContourMapOf(input, pictureDir.path());
     }
 
     if (outFile.isEmpty()) {

@@ -227,6 +227,9 @@ ReportInput BekijkenPresenter::reportInput() const {
     input.gridq = m_gridq;
     input.gridSynthetic = m_gridSynthetic;
     input.moment = m_context.clock.now();
+    if (m_contours) {
+        input.contours = *m_contours;
+    }
     return input;
 }
 
