@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace {
 
@@ -207,73 +208,100 @@ TEST(ContourReport, NoPageWithoutAMap) {
     EXPECT_EQ(tables, 1);
 }
 
-TEST(ContourLegend, PlaceBesideThePlotOrInAFreeCorner) {
+TEST(ContourLegend, PlaceBesideThePlotOrWhereItCoversNoBubble) {
     const QSize legend(200, 150);
     const QRectF plot(100, 20, 400, 400);
-    auto at = [](double x, double y) { return QRectF(x - 10, y - 10, 20, 20); };
+    auto at = [](double x, double y) { return QRectF(x - 8, y - 8, 16, 16); };
     struct Case {
         const char* name;
         int chartWidth;
-        std::vector<QRectF> taken;
+        std::vector<QRectF> bubbles;
         QPoint expected;
+        double cover;
     };
     const Case cases[] = {
-        {"room_beside", 1000, {at(480, 40)}, {512, 20}},
-        {"top_right_free", 520, {at(150, 50)}, {294, 26}},
-        {"top_right_taken", 520, {at(480, 40)}, {106, 26}},
-        {"top_taken", 520, {at(480, 40), at(120, 40)}, {294, 264}},
-        {"only_bottom_left_free", 520, {at(480, 40), at(120, 40), at(480, 400)}, {106, 264}},
-        {"all_taken_fewest",
+        {"room_beside", 1000, {at(480, 40)}, {512, 20}, 0},
+        {"top_right_free", 520, {at(150, 50)}, {294, 26}, 0},
+        {"top_right_taken", 520, {at(480, 40)}, {106, 26}, 0},
+        {"top_taken", 520, {at(480, 40), at(120, 40)}, {294, 264}, 0},
+        {"only_bottom_left_free", 520, {at(480, 40), at(120, 40), at(480, 400)}, {106, 264}, 0},
+        // Every corner taken: along the top edge, between the two bubbles there.
+        {"along_an_edge",
          520,
-         {at(480, 40), at(470, 60), at(120, 40), at(130, 60), at(480, 400), at(120, 400),
-          at(130, 390)},
-         {294, 264}},
+         {at(480, 40), at(120, 40), at(480, 400), at(120, 400)},
+         {270, 26},
+         0},
+        // A bubble beside the top right corner: its label may stand there, so the bottom right.
+        {"label_room_kept_free", 520, {at(280, 100)}, {294, 264}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QRect place = legendPlace(legend, QSize(c.chartWidth, 500), plot, c.taken);
-        EXPECT_EQ(place.topLeft(), c.expected);
-        EXPECT_EQ(place.size(), legend);
+        const LegendPlace place =
+            legendPlace(legend, QSize(c.chartWidth, 500), plot, c.bubbles,
+                        std::string_view(c.name) == "label_room_kept_free" ? 20 : 0);
+        EXPECT_EQ(place.rect.topLeft(), c.expected);
+        EXPECT_EQ(place.rect.size(), legend);
+        EXPECT_DOUBLE_EQ(place.cover, c.cover);
     }
+    // No free place at all: inside the plot, over as few bubbles as there must be.
+    std::vector<QRectF> everywhere;
+    for (int x = 110; x < 500; x += 60) {
+        for (int y = 30; y < 420; y += 60) {
+            everywhere.push_back(at(x, y));
+        }
+    }
+    const LegendPlace crowded = legendPlace(legend, QSize(520, 500), plot, everywhere, 0);
+    EXPECT_TRUE(plot.contains(QRectF(crowded.rect)));
+    EXPECT_GE(crowded.cover, 1);
+    EXPECT_LE(crowded.cover, 9);
 }
 
-// On a chart without room beside its plot, with bubbles in the top right, the legend covers none.
+// The chart of a farm at the window's normal size, with no room beside its plot: the legend finds
+// a place that covers no bubble, made compact where it must be.
 TEST(ContourLegend, CoversNoBubbleOnTheChart) {
     const Farm farm;
-    calculation::Gridq gridq = farm.gridq;
-    gridq.push_back(point(4, calculation::kTypeGgl, 156000, 464000, 3, 1));
-    gridq.push_back(point(5, calculation::kTypeGgl, 155900, 463950, 3, 1));
+    const calculation::Gridq gridq = {
+        point(1, calculation::kTypeBron, 155000, 463000),
+        point(2, calculation::kTypeBron, 155060, 463080),
+        point(3, calculation::kTypeGgl, 155300, 463000, 2, 4.6),
+        point(4, calculation::kTypeGgl, 154800, 463250, 3, 1.8),
+        point(5, calculation::kTypeGgl, 155150, 462750, 14, 1.4),
+    };
     QWidget holder;
     platform::ui_chart::ChartControl chart(&holder);
-    chart.resize(600, 640);
-    layoutChart(&chart);
-    drawBubble(chart, gridq, QStringLiteral("Kaart"), true, false, &farm.map);
-    (void)chart.grab();
     ContourLegend legend(chart.chart(), &chart);
-    legend.setMap(farm.map);
-    ASSERT_TRUE(legend.isVisibleTo(&chart));
-    const QRectF plot = chart.chart()->plotArea();
-    const QRect place = legend.geometry();
-    EXPECT_TRUE(plot.contains(QRectF(place))) << "no room beside the plot at this size";
-    int bubbles = 0;
-    for (QAbstractSeries* s : chart.chart()->series()) {
-        auto* scatter = qobject_cast<QScatterSeries*>(s);
-        if (scatter == nullptr) {
-            continue;
+    for (const QSize size : {QSize(470, 520), QSize(560, 640), QSize(1100, 640)}) {
+        SCOPED_TRACE(size.width());
+        chart.resize(size);
+        layoutChart(&chart);
+        drawBubble(chart, gridq, QStringLiteral("Kaart"), true, false, &farm.map);
+        (void)chart.grab();
+        legend.setMap(farm.map);
+        ASSERT_TRUE(legend.isVisibleTo(&chart));
+        const QRectF plot = chart.chart()->plotArea();
+        const QRect place = legend.geometry();
+        EXPECT_EQ(place.size(), legend.sizeHint());
+        if (size.width() > 1000) {
+            // Room beside the plot: the whole legend there.
+            EXPECT_GE(place.left(), plot.right());
+            EXPECT_EQ(legend.form(), LegendForm::Full);
+        } else {
+            EXPECT_TRUE(plot.contains(QRectF(place)));
         }
-        ++bubbles;
-        const QPointF c = chart.chart()->mapToPosition(scatter->at(0), s);
-        const double r = scatter->markerSize() / 2;
-        EXPECT_FALSE(QRectF(place).intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r)))
-            << scatter->name().toStdString();
+        int bubbles = 0;
+        for (QAbstractSeries* s : chart.chart()->series()) {
+            auto* scatter = qobject_cast<QScatterSeries*>(s);
+            if (scatter == nullptr) {
+                continue;
+            }
+            ++bubbles;
+            const QPointF c = chart.chart()->mapToPosition(scatter->at(0), s);
+            const double r = scatter->markerSize() / 2;
+            EXPECT_FALSE(QRectF(place).intersects(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r)))
+                << scatter->name().toStdString();
+        }
+        EXPECT_EQ(bubbles, 5);
     }
-    EXPECT_EQ(bubbles, 5);
-    // Wide enough: beside the plot.
-    chart.resize(1100, 560);
-    (void)chart.grab();
-    legend.place();
-    EXPECT_GE(legend.geometry().left(), chart.chart()->plotArea().right())
-        << legend.geometry().width() << " wide";
 }
 
 }  // namespace

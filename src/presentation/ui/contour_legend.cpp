@@ -8,6 +8,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace presentation::ui {
 
@@ -23,40 +24,70 @@ QColor fromColourValue(uint32_t value) {
                   static_cast<int>(value >> 16 & 0xFF));
 }
 
+// One line of the legend: a title in bold, a level after the swatch of its colour, or a text
+// (an area under its level, indented like the level's text).
+struct Line {
+    QString text;
+    bool title = false;
+    std::optional<uint32_t> swatch;
+    bool indented = false;
+};
+
+std::vector<Line> layout(const calculation::ContourMap& map, LegendForm form) {
+    std::vector<Line> lines;
+    if (map.empty()) {
+        return lines;
+    }
+    const bool full = form == LegendForm::Full;
+    if (full) {
+        lines.push_back({QStringLiteral("Geurcontouren"), true, std::nullopt, false});
+    }
+    for (const LegendRow& row : legendRows(map)) {
+        if (form == LegendForm::Narrow) {
+            lines.push_back({row.level, false, row.colour, false});
+            lines.push_back({row.area, false, std::nullopt, true});
+        } else {
+            lines.push_back(
+                {row.level + QStringLiteral("  ") + row.area, false, row.colour, false});
+        }
+    }
+    if (full) {
+        // The extent on two lines, so that the legend stays narrow.
+        lines.push_back({gridLine(map.geometry), false, std::nullopt, false});
+        for (const QString& part : extentLine(map.geometry).split(QStringLiteral(", "))) {
+            lines.push_back({part, false, std::nullopt, false});
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
-QStringList legendLines(const calculation::ContourMap& map) {
+QStringList legendLines(const calculation::ContourMap& map, LegendForm form) {
     QStringList out;
-    if (map.empty()) {
-        return out;
+    for (const Line& line : layout(map, form)) {
+        out << line.text;
     }
-    out << QStringLiteral("Geurcontouren");
-    for (const LegendRow& row : legendRows(map)) {
-        out << row.level + QStringLiteral("  ") + row.area;
-    }
-    // The extent on two lines, so that the legend stays narrow.
-    out << gridLine(map.geometry);
-    out << extentLine(map.geometry).split(QStringLiteral(", "));
     return out;
 }
 
-QSize legendSize(const QFont& font, const calculation::ContourMap& map) {
+QSize legendSize(const QFont& font, const calculation::ContourMap& map, LegendForm form) {
     QFont bold = font;
     bold.setBold(true);
     const QFontMetrics fm(font);
-    const QStringList texts = legendLines(map);
+    const std::vector<Line> lines = layout(map, form);
     int width = 0;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QFontMetrics& m = i == 0 ? QFontMetrics(bold) : fm;
-        const bool level = i > 0 && i <= static_cast<qsizetype>(map.levels.size());
-        width = std::max(width, m.horizontalAdvance(texts[i]) + (level ? kSwatch + kPad : 0));
+    for (const Line& line : lines) {
+        const int text = (line.title ? QFontMetrics(bold) : fm).horizontalAdvance(line.text);
+        const bool shifted = line.swatch.has_value() || line.indented;
+        width = std::max(width, text + (shifted ? kSwatch + kPad : 0));
     }
     return QSize(width + 2 * kPad,
-                 static_cast<int>(texts.size()) * fm.height() + 2 * kPad + kBarRoom);
+                 static_cast<int>(lines.size()) * fm.height() + 2 * kPad + kBarRoom);
 }
 
 void paintLegend(QPainter& p, const QFont& font, const calculation::ContourMap& map,
-                 const QRect& box, double metresPerPixel) {
+                 const QRect& box, double metresPerPixel, LegendForm form) {
     p.save();
     p.translate(box.topLeft());
     p.setRenderHint(QPainter::Antialiasing);
@@ -64,24 +95,23 @@ void paintLegend(QPainter& p, const QFont& font, const calculation::ContourMap& 
     p.setPen(QColor(120, 120, 120));
     p.drawRect(QRect(QPoint(0, 0), box.size()).adjusted(0, 0, -1, -1));
     const QFontMetrics fm(font);
-    const QStringList texts = legendLines(map);
-    const std::vector<LegendRow> rows = legendRows(map);
     int y = kPad;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    for (const Line& line : layout(map, form)) {
         int x = kPad;
-        const qsizetype row = i - 1;
-        if (row >= 0 && row < static_cast<qsizetype>(rows.size())) {
-            QPen pen(fromColourValue(rows[static_cast<std::size_t>(row)].colour));
+        if (line.swatch) {
+            QPen pen(fromColourValue(*line.swatch));
             pen.setWidthF(3);
             p.setPen(pen);
             p.drawLine(x, y + fm.height() / 2, x + kSwatch - 4, y + fm.height() / 2);
+        }
+        if (line.swatch || line.indented) {
             x += kSwatch + kPad;
         }
         QFont f = font;
-        f.setBold(i == 0);
+        f.setBold(line.title);
         p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(x, y + fm.ascent(), texts[i]);
+        p.drawText(x, y + fm.ascent(), line.text);
         y += fm.height();
     }
     // The scale bar: a round number of metres at the map's scale.
@@ -114,39 +144,52 @@ double metresPerPixel(const QChart* chart) {
     return (axis->max() - axis->min()) / pixels;
 }
 
-QRect legendPlace(const QSize& size, const QSize& chartSize, const QRectF& plot,
-                  const std::vector<QRectF>& taken) {
+LegendPlace legendPlace(const QSize& size, const QSize& chartSize, const QRectF& plot,
+                        const std::vector<QRectF>& bubbles, double labelRoom) {
     if (plot.isEmpty()) {
-        return QRect(QPoint(std::max(0, chartSize.width() - size.width() - 8), 8), size);
+        return {QRect(QPoint(std::max(0, chartSize.width() - size.width() - 8), 8), size), 0};
     }
     const int left = static_cast<int>(plot.left());
     const int top = static_cast<int>(plot.top());
     const int right = static_cast<int>(plot.right());
     const int bottom = static_cast<int>(plot.bottom());
     if (chartSize.width() - right - 2 * kGap >= size.width()) {
-        return QRect(QPoint(right + 2 * kGap, top), size);
+        return {QRect(QPoint(right + 2 * kGap, top), size), 0};
     }
-    const QRect corners[] = {
-        QRect(QPoint(right - kGap - size.width(), top + kGap), size),
-        QRect(QPoint(left + kGap, top + kGap), size),
-        QRect(QPoint(right - kGap - size.width(), bottom - kGap - size.height()), size),
-        QRect(QPoint(left + kGap, bottom - kGap - size.height()), size),
-    };
-    const QRect* best = &corners[0];
-    std::size_t fewest = std::numeric_limits<std::size_t>::max();
-    for (const QRect& corner : corners) {
-        const QRectF at(corner);
-        const auto covered = static_cast<std::size_t>(std::count_if(
-            taken.begin(), taken.end(), [&at](const QRectF& t) { return t.intersects(at); }));
-        if (covered < fewest) {
-            fewest = covered;
-            best = &corner;
+    // The corners first, then places along the edges, from the top right round the plot.
+    const int xLow = left + kGap;
+    const int xHigh = std::max(xLow, right - kGap - size.width());
+    const int yLow = top + kGap;
+    const int yHigh = std::max(yLow, bottom - kGap - size.height());
+    std::vector<QPoint> places = {{xHigh, yLow}, {xLow, yLow}, {xHigh, yHigh}, {xLow, yHigh}};
+    constexpr int kStep = 8;
+    for (int x = xHigh - kStep; x > xLow; x -= kStep) {
+        places.emplace_back(x, yLow);
+        places.emplace_back(x, yHigh);
+    }
+    for (int y = yLow + kStep; y < yHigh; y += kStep) {
+        places.emplace_back(xHigh, y);
+        places.emplace_back(xLow, y);
+    }
+    LegendPlace best{QRect(places.front(), size), std::numeric_limits<double>::max()};
+    for (const QPoint& at : places) {
+        const QRectF box(at, size);
+        double cover = 0;
+        for (const QRectF& b : bubbles) {
+            if (box.intersects(b)) {
+                cover += 1;
+            } else if (box.intersects(b.adjusted(-labelRoom, -labelRoom, labelRoom, labelRoom))) {
+                cover += 0.01;
+            }
         }
-        if (covered == 0) {
-            break;
+        if (cover < best.cover) {
+            best = {QRect(at, size), cover};
+            if (cover == 0) {
+                break;
+            }
         }
     }
-    return *best;
+    return best;
 }
 
 ContourLegend::ContourLegend(QChart* chart, QWidget* parent) : QWidget(parent), m_chart(chart) {
@@ -171,11 +214,11 @@ void ContourLegend::setMap(const calculation::ContourMap& map) {
 }
 
 QStringList ContourLegend::lines() const {
-    return legendLines(m_map);
+    return legendLines(m_map, m_form);
 }
 
 QSize ContourLegend::sizeHint() const {
-    return legendSize(font(), m_map);
+    return legendSize(font(), m_map, m_form);
 }
 
 std::vector<QRectF> ContourLegend::bubbleRects() const {
@@ -183,15 +226,13 @@ std::vector<QRectF> ContourLegend::bubbleRects() const {
     if (m_chart == nullptr) {
         return rects;
     }
-    // A label stands beside its bubble: the room of one line of text all round.
-    const double label = QFontMetrics(font()).height() + 2;
     for (QAbstractSeries* s : m_chart->series()) {
         const auto* scatter = qobject_cast<QScatterSeries*>(s);
         if (scatter == nullptr || scatter->count() == 0) {
             continue;
         }
         const QPointF c = m_chart->mapToPosition(scatter->at(0), s);
-        const double r = scatter->markerSize() / 2 + label;
+        const double r = scatter->markerSize() / 2;
         rects.emplace_back(c.x() - r, c.y() - r, 2 * r, 2 * r);
     }
     return rects;
@@ -202,13 +243,33 @@ void ContourLegend::place() {
         return;
     }
     const QRectF plot = m_chart != nullptr ? m_chart->plotArea() : QRectF();
-    setGeometry(legendPlace(sizeHint(), parentWidget()->size(), plot, bubbleRects()));
+    const std::vector<QRectF> bubbles = bubbleRects();
+    // A label stands beside its bubble: the room of one line of text.
+    const double labelRoom = QFontMetrics(font()).height() + 2;
+    const QSize chart = parentWidget()->size();
+    // In full where that covers no bubble, else in the form that covers fewest.
+    m_form = LegendForm::Full;
+    LegendPlace at =
+        legendPlace(legendSize(font(), m_map, m_form), chart, plot, bubbles, labelRoom);
+    for (const LegendForm form : {LegendForm::Compact, LegendForm::Narrow}) {
+        if (at.cover == 0) {
+            break;
+        }
+        const LegendPlace other =
+            legendPlace(legendSize(font(), m_map, form), chart, plot, bubbles, labelRoom);
+        if (other.cover < at.cover) {
+            at = other;
+            m_form = form;
+        }
+    }
+    setGeometry(at.rect);
     raise();
+    update();
 }
 
 void ContourLegend::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintLegend(p, font(), m_map, rect(), metresPerPixel(m_chart));
+    paintLegend(p, font(), m_map, rect(), metresPerPixel(m_chart), m_form);
 }
 
 }  // namespace presentation::ui
