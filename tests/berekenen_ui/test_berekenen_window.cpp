@@ -507,6 +507,15 @@ void TestBerekenenWindow::contoursDrawnSavedAndExported() {
     w.window->presenter().contoursFinished(
         calculation::GridOutcome{});  // a failed run changes nothing
     f.messages.messages.clear();
+    QVERIFY(w.window->presenter().contours() != nullptr);
+
+    // A new run, perhaps on other inputs: the map of the last one goes with its legend.
+    w.start();
+    QVERIFY(w.window->presenter().contours() == nullptr);
+    QVERIFY(!w.window->presenter().reportInput().contours.has_value());
+    QVERIFY(!legend->isVisible());
+    QVERIFY(w.window->chart().chart()->underlay().empty());
+    QVERIFY(!w.button("?EXPORTBUTTON")->isEnabled());
 
     // Another company: the map was the other one's.
     w.choose(1);

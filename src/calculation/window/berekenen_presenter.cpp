@@ -109,6 +109,9 @@ StartResult BerekenenPresenter::start() {
     if (!m_context.modelMissingText.isEmpty()) {
         services.modelMissingText = m_context.modelMissingText;
     }
+    // The map of an earlier run may have been computed from other inputs (roughness, weather):
+    // it is not kept, saved or reported with this one.
+    m_contours.reset();
     const StartResult result = startBerekenen(m_state, services);
     const QString moment = timeText(m_context.clock.now().time()).trimmed();
     const QString ruwheid =
