@@ -124,24 +124,50 @@ WakeDistances wakeDistances(Klasse k, double buildingHeight) {
     return w;
 }
 
-double riseAt(const Stack& stack, double us, Klasse k, double temperatureK, double xMetres) {
+namespace {
+
+// The rise at a distance before the limit to the final rise: the cube root of `cube`; `none`
+// without an exit flow.
+struct RiseParts {
+    double cube = 0.0;
+    double finalRise = 0.0;
+    bool none = true;
+};
+
+RiseParts riseParts(const Stack& stack, double us, Klasse k, double temperatureK, double xMetres) {
     const double v = stack.uittree, d = stack.diameter;
-    const double finalRise = 3.0 * d * v / us;
+    RiseParts r;
     if (v <= 0.0 || d <= 0.0) {
-        return 0.0;
+        return r;
     }
+    r.none = false;
+    r.finalRise = 3.0 * d * v / us;
     const double fm = v * v * d * d / 4.0;
     const double beta = 1.0 / 3.0 + us / v;
-    double rise;
     if (k >= kE) {
         const double rootS = std::sqrt(stability(k, temperatureK));
         // Beyond a quarter period of the stable oscillation the plume has reached its top.
         const double phase = std::min(xMetres * rootS / us, std::numbers::pi / 2.0);
-        rise = std::cbrt(3.0 * fm * std::sin(phase) / (beta * beta * us * rootS));
+        r.cube = 3.0 * fm * std::sin(phase) / (beta * beta * us * rootS);
     } else {
-        rise = std::cbrt(3.0 * fm * xMetres / (beta * beta * us * us));
+        r.cube = 3.0 * fm * xMetres / (beta * beta * us * us);
     }
-    return std::min(rise, finalRise);
+    return r;
+}
+
+// Whether the rise is at most `limit`, without taking the cube root.
+bool riseAtMost(const RiseParts& r, double limit) {
+    if (r.none) {
+        return limit >= 0.0;
+    }
+    return r.finalRise <= limit || (limit >= 0.0 && r.cube <= limit * limit * limit);
+}
+
+}  // namespace
+
+double riseAt(const Stack& stack, double us, Klasse k, double temperatureK, double xMetres) {
+    const RiseParts r = riseParts(stack, us, k, temperatureK, xMetres);
+    return r.none ? 0.0 : std::min(std::cbrt(r.cube), r.finalRise);
 }
 
 PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperatureK,
@@ -156,8 +182,12 @@ PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperature
     p.stackAfterDownwash = v < 1.5 * u ? std::max(hs + 2.0 * d * (v / u - 1.5), 0.0) : hs;
     double rise = 3.0 * d * v / u;
     if (k >= kE && d > 0.0 && v > 0.0) {
+        // The stable limit 1.5 cbrt(a) only where it lies below the momentum rise.
         const double fm = v * v * d * d / 4.0;
-        rise = std::min(rise, 1.5 * std::cbrt(fm / (u * std::sqrt(stability(k, temperatureK)))));
+        const double a = fm / (u * std::sqrt(stability(k, temperatureK)));
+        if (rise * rise * rise > 3.375 * a) {
+            rise = std::min(rise, 1.5 * std::cbrt(a));
+        }
     }
     p.rise = rise;
     p.effectiveHeight = p.stackAfterDownwash + rise;
@@ -166,9 +196,10 @@ PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperature
     if (hb > 0.0) {
         const double lb = hb;
         const double top = hb + 1.5 * lb;
-        const double heightWake = hs + riseAt(stack, u, k, temperatureK, 2.0 * hb);
-        p.wake = (hs <= top && heightWake <= top) || hs - hb < 0.5 * lb;
-        p.wakeY = p.wake && heightWake <= 1.2 * hb;
+        // The height of the plume at two building heights, compared without its cube root.
+        const RiseParts atWake = riseParts(stack, u, k, temperatureK, 2.0 * hb);
+        p.wake = (hs <= top && riseAtMost(atWake, top - hs)) || hs - hb < 0.5 * lb;
+        p.wakeY = p.wake && riseAtMost(atWake, 1.2 * hb - hs);
         p.buildingLength = lb;
         if (p.wake) {
             p.wakeDistances = known != nullptr ? *known : wakeDistances(k, hb);

@@ -55,6 +55,60 @@ TEST(Plume, BuildingWakeAppliesToLowStacksOnly) {
     EXPECT_TRUE(plumeHour({5.0, 4.0, 3.0, 20.0}, kD, 1.0, kT).wake);
 }
 
+// Whether a plume is in the wake, and the stable limit of the rise, are decided by comparing
+// cubes instead of taking cube roots: the same as the plain definition with the rise at two
+// building heights, over stacks, exits, classes, winds and temperatures (ties within rounding
+// left out).
+TEST(Plume, WakeAndStableRiseWithoutCubeRoots) {
+    int wakes = 0, limited = 0;
+    for (const double hs : {3.0, 5.0, 6.5, 8.0, 10.0, 12.5, 20.0}) {
+        for (const double hb : {0.0, 4.0, 5.0, 8.0}) {
+            for (const double d : {0.0, 0.3, 0.5, 1.0, 2.0}) {
+                for (const double v : {0.0, 1.0, 2.0, 4.0, 8.0, 15.0}) {
+                    for (int k = kA; k <= kF; ++k) {
+                        for (const double u10 : {0.5, 1.0, 2.0, 3.0, 5.0, 8.0}) {
+                            for (const double t : {263.15, 283.15, 303.15}) {
+                                const auto klasse = static_cast<Klasse>(k);
+                                const Stack stack{hs, hb, d, v};
+                                const PlumeHour p = plumeHour(stack, klasse, u10, t);
+                                const double u = p.windAtStack;
+                                double rise = 3.0 * d * v / u;
+                                if (klasse >= kE && d > 0.0 && v > 0.0) {
+                                    const double s = 9.80616 / t * (klasse == kE ? 0.020 : 0.035);
+                                    const double limit =
+                                        1.5 * std::cbrt(v * v * d * d / 4.0 / (u * std::sqrt(s)));
+                                    limited += limit < rise ? 1 : 0;
+                                    rise = std::min(rise, limit);
+                                }
+                                ASSERT_NEAR(p.rise, rise, 1e-12 * (1.0 + rise));
+                                if (hb <= 0.0) {
+                                    EXPECT_FALSE(p.wake);
+                                    continue;
+                                }
+                                const double top = 2.5 * hb;
+                                const double height = hs + riseAt(stack, u, klasse, t, 2.0 * hb);
+                                const bool tie = std::abs(height - top) < 1e-9 * top ||
+                                                 std::abs(height - 1.2 * hb) < 1e-9 * hb;
+                                if (tie) {
+                                    continue;
+                                }
+                                const bool wake =
+                                    (hs <= top && height <= top) || hs - hb < 0.5 * hb;
+                                ASSERT_EQ(p.wake, wake) << hs << " " << hb << " " << d << " " << v
+                                                        << " " << k << " " << u10;
+                                ASSERT_EQ(p.wakeY, wake && height <= 1.2 * hb);
+                                wakes += wake ? 1 : 0;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(wakes, 1000);   // both outcomes occur
+    EXPECT_GT(limited, 100);  // and the stable limit is the lower one now and then
+}
+
 TEST(Plume, WakeWidensAndNeverNarrowsThePlume) {
     for (int k = kA; k <= kF; ++k) {
         const auto klasse = static_cast<Klasse>(k);
