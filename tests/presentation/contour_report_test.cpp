@@ -254,6 +254,10 @@ TEST(ContourLegend, PlaceBesideThePlotOrWhereItCoversNoBubble) {
     EXPECT_TRUE(plot.contains(QRectF(crowded.rect)));
     EXPECT_GE(crowded.cover, 1);
     EXPECT_LE(crowded.cover, 9);
+    // A plot narrower than the legend: the legend still on the chart.
+    const LegendPlace narrow =
+        legendPlace(legend, QSize(230, 300), QRectF(80, 20, 120, 120), {at(140, 80)}, 0);
+    EXPECT_EQ(narrow.rect.topLeft(), QPoint(30, 26));
 }
 
 // The chart of a farm at the window's normal size, with no room beside its plot: the legend finds
@@ -270,7 +274,7 @@ TEST(ContourLegend, CoversNoBubbleOnTheChart) {
     QWidget holder;
     platform::ui_chart::ChartControl chart(&holder);
     ContourLegend legend(chart.chart(), &chart);
-    for (const QSize size : {QSize(470, 520), QSize(560, 640), QSize(1100, 640)}) {
+    for (const QSize size : {QSize(260, 320), QSize(470, 520), QSize(560, 640), QSize(1100, 640)}) {
         SCOPED_TRACE(size.width());
         chart.resize(size);
         layoutChart(&chart);
@@ -281,6 +285,12 @@ TEST(ContourLegend, CoversNoBubbleOnTheChart) {
         const QRectF plot = chart.chart()->plotArea();
         const QRect place = legend.geometry();
         EXPECT_EQ(place.size(), legend.sizeHint());
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(place));
+        if (size.width() < 300) {
+            // A plot far smaller than the legend: the smallest legend, covering what it must.
+            EXPECT_EQ(legend.form(), LegendForm::Narrow);
+            continue;
+        }
         if (size.width() > 1000) {
             // Room beside the plot: the whole legend there.
             EXPECT_GE(place.left(), plot.right());

@@ -157,9 +157,10 @@ LegendPlace legendPlace(const QSize& size, const QSize& chartSize, const QRectF&
         return {QRect(QPoint(right + 2 * kGap, top), size), 0};
     }
     // The corners first, then places along the edges, from the top right round the plot.
-    const int xLow = left + kGap;
+    // A legend larger than the plot still stays on the chart.
+    const int xLow = std::max(0, std::min(left + kGap, chartSize.width() - size.width()));
     const int xHigh = std::max(xLow, right - kGap - size.width());
-    const int yLow = top + kGap;
+    const int yLow = std::max(0, std::min(top + kGap, chartSize.height() - size.height()));
     const int yHigh = std::max(yLow, bottom - kGap - size.height());
     std::vector<QPoint> places = {{xHigh, yLow}, {xLow, yLow}, {xHigh, yHigh}, {xLow, yHigh}};
     constexpr int kStep = 8;
@@ -247,7 +248,8 @@ void ContourLegend::place() {
     // A label stands beside its bubble: the room of one line of text.
     const double labelRoom = QFontMetrics(font()).height() + 2;
     const QSize chart = parentWidget()->size();
-    // In full where that covers no bubble, else in the form that covers fewest.
+    // In full where that covers no bubble, else in the form that covers fewest (the smallest of
+    // those that cover as few).
     m_form = LegendForm::Full;
     LegendPlace at =
         legendPlace(legendSize(font(), m_map, m_form), chart, plot, bubbles, labelRoom);
@@ -257,7 +259,8 @@ void ContourLegend::place() {
         }
         const LegendPlace other =
             legendPlace(legendSize(font(), m_map, form), chart, plot, bubbles, labelRoom);
-        if (other.cover < at.cover) {
+        // Covering as much, the smaller form leaves more of the map in sight.
+        if (other.cover <= at.cover) {
             at = other;
             m_form = form;
         }

@@ -55,7 +55,8 @@ public:
     // The map shown (empty: the legend hides).
     void setMap(const calculation::ContourMap& map);
     // Its place on the parent (legendPlace()), its size fitted to its texts: in full where that
-    // covers no bubble, else in the form that covers fewest.
+    // covers no bubble, else in the form that covers fewest (the smallest of those that cover as
+    // few).
     void place();
     [[nodiscard]] LegendForm form() const { return m_form; }
 
