@@ -1,9 +1,12 @@
 // Every text of every window and form readable whole at the system font, at the scale the test
 // runs with (ctest runs it at 100 % and at 150 %): each label, button and check box holds its
 // text within its own rectangle, not covered by another control and inside its window, and each
-// header section of a list holds its title.
+// header section of a list holds its title. Every cell of every list shows its text whole in its
+// column, or elided in the middle with the whole text as its tool tip, and no list hides columns
+// that it must be scrolled sideways to show.
 
 #include "all_windows.h"
+#include "platform/ui/record_list.h"
 #include "shell/ui/application.h"
 
 #include <QAbstractButton>
@@ -12,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -139,6 +143,105 @@ QStringList misfits(QWidget& window) {
     return out;
 }
 
+// The cell at `index` of `view` as it is drawn: its text, font, alignment and elision.
+QStyleOptionViewItem cellOption(QTableView& view, const QModelIndex& index) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.textElideMode = view.textElideMode();
+    option.rect = view.visualRect(index);
+    if (const auto* cells =
+            qobject_cast<const platform::ui::CellDelegate*>(view.itemDelegateForIndex(index))) {
+        return cells->cellOption(option, index);
+    }
+    // A delegate of Qt's own: what it would draw.
+    option.text = index.data(Qt::DisplayRole).toString();
+    const QVariant font = index.data(Qt::FontRole);
+    if (font.isValid()) {
+        option.font = font.value<QFont>();
+    }
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    if (align.isValid()) {
+        option.displayAlignment = Qt::Alignment(align.toInt());
+    }
+    return option;
+}
+
+// What of the cells of `view` cannot be read whole, one line per cell.
+QStringList cellMisfits(QTableView& view) {
+    QStringList out;
+    const QAbstractItemModel* model = view.model();
+    if (model == nullptr) {
+        return out;
+    }
+    const QString list = view.objectName();
+    int columnsWidth = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!view.isColumnHidden(c)) {
+            columnsWidth += view.columnWidth(c);
+        }
+    }
+    if (columnsWidth > view.viewport()->width()) {
+        out << list + QStringLiteral(": its columns take %1 px, it shows %2: scrolled sideways")
+                          .arg(columnsWidth)
+                          .arg(view.viewport()->width());
+    }
+    // The room the style leaves a cell's text (QCommonStyle's item text margin).
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (view.isColumnHidden(c)) {
+                continue;
+            }
+            const QModelIndex index = model->index(r, c);
+            const QStyleOptionViewItem option = cellOption(view, index);
+            const QString text = option.text;
+            if (text.trimmed().isEmpty()) {
+                continue;
+            }
+            const QFontMetrics metrics(option.font);
+            const int room = option.rect.width() - 2 * margin;
+            const int width = metrics.horizontalAdvance(text);
+            // Where the text starts in the cell, and where its ink (the text without the blanks
+            // that pad it) begins and ends: a text wider than its cell runs out on the side its
+            // alignment leaves open.
+            int start = 0;
+            if (option.displayAlignment & Qt::AlignRight) {
+                start = room - width;
+            } else if (option.displayAlignment & Qt::AlignHCenter) {
+                start = (room - width) / 2;
+            }
+            qsizetype lead = 0;
+            while (lead < text.size() && text.at(lead).isSpace()) {
+                ++lead;
+            }
+            QString inked = text;
+            while (!inked.isEmpty() && inked.back().isSpace()) {
+                inked.chop(1);
+            }
+            const int inkStart = start + metrics.horizontalAdvance(text.left(lead));
+            const int inkEnd = start + metrics.horizontalAdvance(inked);
+            if (inkStart >= 0 && inkEnd <= room) {
+                continue;
+            }
+            const QString header = model->headerData(c, Qt::Horizontal).toString();
+            const QString who = list + QStringLiteral(" row %1 \"").arg(r + 1) + header +
+                                QStringLiteral("\" \"") + text.trimmed() + u'"';
+            if (option.textElideMode != Qt::ElideMiddle) {
+                out << who + QStringLiteral(": needs %1 px, has %2, cut")
+                                 .arg(inkEnd - inkStart)
+                                 .arg(room);
+                continue;
+            }
+            const QString tip = index.data(Qt::ToolTipRole).toString();
+            if (tip != text.trimmed()) {
+                out << who + QStringLiteral(": elided, but its tool tip is \"") + tip + u'"';
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestTextsFit : public QObject {
@@ -153,6 +256,14 @@ private slots:
             ++windows;
             for (const QString& p : misfits(window)) {
                 problems << name + QStringLiteral(": ") + p;
+            }
+            for (QTableView* view : window.findChildren<QTableView*>()) {
+                if (!view->isVisibleTo(&window)) {
+                    continue;
+                }
+                for (const QString& p : cellMisfits(*view)) {
+                    problems << name + QStringLiteral(": ") + p;
+                }
             }
         });
         QCOMPARE(windows, 12);

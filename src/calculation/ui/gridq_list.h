@@ -4,11 +4,9 @@
 
 #include "calculation/gridq.h"
 #include "platform/ui/core/columns.h"
+#include "platform/ui/record_list.h"
 
-#include <QStyledItemDelegate>
 #include <functional>
-
-class QTableView;
 
 namespace platform::ui {
 class FunctionTableModel;
@@ -22,12 +20,7 @@ namespace calculation::ui {
     platform::ui::core::Columns columns, std::function<const calculation::Gridq*()> grid,
     QObject* parent);
 
-// Widens every column but the last and the text column `keep` to what its cells show, where the
-// design width in dialog units is too narrow for the system font, and lets cells clip rather
-// than end in an ellipsis, so that right-aligned numbers keep their digits.
-void fitColumns(QTableView* view, int keep);
-
-class GridqListDelegate : public QStyledItemDelegate {
+class GridqListDelegate : public platform::ui::CellDelegate {
     Q_OBJECT
 public:
     // `row` gives the grid row shown in list row r, or nullptr.

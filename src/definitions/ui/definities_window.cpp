@@ -2,10 +2,12 @@
 
 #include "definitions/ui/form_windows.h"
 #include "platform/ui/column_model.h"
+#include "platform/ui/fit_texts.h"
 #include "platform/ui/record_list.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 
 namespace definitions::ui {
 
@@ -131,7 +133,19 @@ void DefinitiesWindow::listChanged(BrowseList l) {
         c.view->scrollTo(c.model->index(row, 0));
     }
     reloading = false;
+    // The first column (a name or an ID) gives up room to the numbers, elided in the middle.
+    platform::ui::fitColumnsToCells(c.view, 0);
     updateButtons();
+}
+
+void DefinitiesWindow::showEvent(QShowEvent* event) {
+    shell::ui::ProgramDialog::showEvent(event);
+    // The lists fit their columns once the window has its size.
+    QTimer::singleShot(0, this, [this] {
+        for (auto& c : m_lists) {
+            platform::ui::fitColumnsToCells(c.view, 0);
+        }
+    });
 }
 
 void DefinitiesWindow::updateButtons() {

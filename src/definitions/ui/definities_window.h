@@ -35,6 +35,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // DefinitiesView
     void showForm(definitions::UpdateBedrijvenPresenter& form) override;

@@ -1,13 +1,19 @@
 #include "fit_texts.h"
 
+#include "platform/ui/column_model.h"
+#include "platform/ui/dialog_units.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -158,6 +164,116 @@ void fitTexts(QWidget* window) {
     if (window->width() < wanted) {
         window->resize(wanted, window->height());
     }
+}
+
+namespace {
+
+// The design width of a column in pixels, 0 for the column that takes the rest of the list.
+int designWidth(const QTableView& view, int column) {
+    const auto* model = qobject_cast<const ColumnTableModel*>(view.model());
+    if (model == nullptr || column < 0 || column >= static_cast<int>(model->columns().size())) {
+        return 0;
+    }
+    const int units = model->columns()[static_cast<std::size_t>(column)].width;
+    return units > 0 ? DialogUnits(view.font()).x(units) : 0;
+}
+
+// Whether the last column takes the rest of the list (its design width is 0).
+bool lastTakesTheRest(const QTableView& view) {
+    const int columns = view.model() != nullptr ? view.model()->columnCount() : 0;
+    const auto* model = qobject_cast<const ColumnTableModel*>(view.model());
+    return columns > 0 &&
+           (model == nullptr || model->columns()[static_cast<std::size_t>(columns - 1)].width == 0);
+}
+
+}  // namespace
+
+int columnWidthWanted(const QTableView& view, int column) {
+    const QAbstractItemModel* model = view.model();
+    if (model == nullptr) {
+        return 0;
+    }
+    const QFontMetrics metrics(view.font());
+    int widest = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, column);
+        QString text = index.data(Qt::DisplayRole).toString();
+        // Numbers are padded to their picture's width; the padding may be cut.
+        if (index.data(Qt::UserRole).typeId() != QMetaType::QString) {
+            text = text.trimmed();
+        }
+        const QVariant font = index.data(Qt::FontRole);
+        const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                         : metrics.horizontalAdvance(text);
+        widest = std::max(widest, width);
+    }
+    // The style's margin on both sides of a cell's text, and a pixel to spare for rounding.
+    const int margin =
+        2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
+    const int cells = widest > 0 ? widest + margin : 0;
+    const int title = view.horizontalHeader()->sectionSizeHint(column);
+    return std::max({cells, title, designWidth(view, column)});
+}
+
+int listWidthWanted(const QTableView& view) {
+    if (view.model() == nullptr) {
+        return view.width();
+    }
+    int columns = 0;
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        if (!view.isColumnHidden(c)) {
+            columns += columnWidthWanted(view, c);
+        }
+    }
+    // Room for the vertical scroll bar, whether the rows need it now or not, so that the list
+    // keeps its width as rows come and go.
+    const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+    return columns + 2 * view.frameWidth() + scrollBar;
+}
+
+void fitColumnsToCells(QTableView* view, int shrink) {
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr || !view->isVisible() || model->columnCount() == 0) {
+        return;
+    }
+    const int count = model->columnCount();
+    const int last = count - 1;
+    std::vector<int> widths(static_cast<std::size_t>(count), 0);
+    int total = 0;
+    for (int c = 0; c < count; ++c) {
+        if (!view->isColumnHidden(c)) {
+            widths[static_cast<std::size_t>(c)] = columnWidthWanted(*view, c);
+            total += widths[static_cast<std::size_t>(c)];
+        }
+    }
+    // The viewport less a vertical scroll bar that is not there yet but may come.
+    int room = view->viewport()->width();
+    if (!view->verticalScrollBar()->isVisible()) {
+        room -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    }
+    const bool rest = lastTakesTheRest(*view);
+    const int spare = rest ? last : shrink;
+    if (total > room && shrink >= 0 && shrink < count) {
+        auto& w = widths[static_cast<std::size_t>(shrink)];
+        const int title = view->horizontalHeader()->sectionSizeHint(shrink);
+        const int cut = std::min(total - room, w - title);
+        if (cut > 0) {
+            w -= cut;
+            total -= cut;
+        }
+    } else if (total < room && spare >= 0 && spare < count) {
+        widths[static_cast<std::size_t>(spare)] += room - total;
+        total = room;
+    }
+    QHeaderView* header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < count; ++c) {
+        if (!view->isColumnHidden(c)) {
+            view->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+        }
+    }
+    // The list follows its own width from here on.
+    header->setStretchLastSection(rest && total <= view->viewport()->width());
 }
 
 }  // namespace platform::ui

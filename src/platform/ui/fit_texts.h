@@ -3,6 +3,7 @@
 // design font, and a wider system font (or a larger one on a scaled desktop) would cut their
 // texts or let a field cover its prompt.
 
+class QTableView;
 class QWidget;
 
 namespace platform::ui {
@@ -25,5 +26,18 @@ void fitTexts(QWidget* window);
 void markFillsTheRest(QWidget* control);
 // Marks a window that fits its texts itself (by choosing their font); fitTexts leaves it alone.
 void markFitsItsOwnTexts(QWidget* window);
+
+// The width column `column` of `view` needs to show its title and every cell whole in the view's
+// font: the widest text (a number without the blanks its picture pads it with) and the cell's
+// margins, at least its design width.
+[[nodiscard]] int columnWidthWanted(const QTableView& view, int column);
+// The width `view` needs to show every column whole without scrolling sideways: the columns' wanted
+// widths, its frame and room for its vertical scroll bar.
+[[nodiscard]] int listWidthWanted(const QTableView& view);
+// Gives every column of `view` the width it wants, as far as the list is wide; where it is too
+// narrow, the text column `shrink` gives up room (its cells are elided in the middle) down to its
+// title's width. Room to spare goes to the last column when it is the one that takes the rest of
+// the list, else to `shrink`. Does nothing before the view is shown (its width means nothing yet).
+void fitColumnsToCells(QTableView* view, int shrink);
 
 }  // namespace platform::ui

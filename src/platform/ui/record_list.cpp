@@ -31,7 +31,25 @@ void SortHeaderView::mousePressEvent(QMouseEvent* event) {
     QHeaderView::mousePressEvent(event);
 }
 
+QStyleOptionViewItem CellDelegate::cellOption(QStyleOptionViewItem base,
+                                              const QModelIndex& index) const {
+    initStyleOption(&base, index);
+    return base;
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The value behind the cell says what it is: a text is elided in the middle, anything else
+    // is shown as far as its column goes.
+    const QVariant value = index.data(Qt::UserRole);
+    if (value.isValid()) {
+        option->textElideMode =
+            value.typeId() == QMetaType::QString ? Qt::ElideMiddle : Qt::ElideNone;
+    }
+}
+
 RecordListView::RecordListView(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new CellDelegate(this));
     auto* header = new SortHeaderView(this);
     setHorizontalHeader(header);
     connect(header, &SortHeaderView::sortClicked, this, &RecordListView::onSortClicked);

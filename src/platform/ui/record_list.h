@@ -9,6 +9,7 @@
 #include "platform/ui/core/sort_header.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace platform::ui {
@@ -30,6 +31,24 @@ protected:
 
 private:
     Qt::KeyboardModifiers m_pressModifiers;
+};
+
+// How the cells of the lists are drawn: a text the user typed that its column cannot hold is
+// elided in the middle, so that both its start and its distinguishing end stay in sight, and its
+// whole text is the cell's tool tip (the model's). Numbers, dates and times are never elided: their
+// columns are made wide enough for them (fitColumnsToCells), and one that the user narrows cuts
+// them on the side their picture pads with blanks. Every RecordListView draws with it.
+class CellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The option the cell at `index` is drawn with, starting from the view's `base`.
+    [[nodiscard]] QStyleOptionViewItem cellOption(QStyleOptionViewItem base,
+                                                  const QModelIndex& index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // Widens every column of `view` whose header title it cuts, in the header's font; where the

@@ -86,8 +86,8 @@ void BubbleChartHost::resizeWindow() {
             units.rect(layout.chart.x, layout.chart.y, layout.chart.width, layout.chart.height);
         // Controls widened for a wide system font may reach further than the region: the chart
         // keeps its gap to them.
-        int panelRight = 0;
-        for (QObject* o : m_window.children()) {
+        int panelRight = m_panelRight ? m_panelRight() : 0;
+        for (QObject* o : m_panelRight ? QObjectList() : m_window.children()) {
             auto* w = qobject_cast<QWidget*>(o);
             // Only the controls of the left-hand region (not the size grip in the corner).
             if (w != nullptr && w != m_chart.get() && !w->isWindow() && !w->isHidden() &&

@@ -85,6 +85,9 @@ public:
                         std::function<void()> redraw);
 
     [[nodiscard]] platform::ui_chart::ChartControl* chart() const { return m_chart.get(); }
+    // Where the controls left of the chart end, in pixels, for a window whose panel grows: the
+    // chart keeps its gap to it. Without it the chart keeps its gap to the controls left of it.
+    void setPanelRight(std::function<int()> right) { m_panelRight = std::move(right); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +103,7 @@ private:
     bool m_equalScale = true;
     bool m_resizing = false;
     class ContourLegend* m_legend = nullptr;
+    std::function<int()> m_panelRight;
 };
 
 // The size of the chart's picture in a report, in pixels.

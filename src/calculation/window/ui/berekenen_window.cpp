@@ -4,8 +4,11 @@
 #include "calculation/ui/gridq_list.h"
 #include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
+#include "platform/ui/fit_texts.h"
+#include "platform/ui/growing_panel.h"
 #include "platform/ui/numeric_spin_box.h"
 #include "platform/ui/record_list.h"
+#include "platform/ui_chart/chart_control.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "store/dictionary.h"
 
@@ -66,7 +69,9 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
       m_opener(opener) {
     using calculation::window::BerekenenPresenter;
     setWindowTitle(BerekenenPresenter::kCaption);
-    form().windowSize(665, 330, true);
+    // Wider than its design (665): the point list shows IDs of 20 wide letters whole beside a chart
+    // whose legend fits.
+    form().windowSize(kDefaultWidth, 330, true);
 
     m_company = form().dropList(u"?BED:NAAM", {3, 12, 257, 12}, {});
     m_showGrid = form().check(u"?SHOWGRID", u"Grid aan", {217, 265, 0, 0});
@@ -111,6 +116,19 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         takeControls();
         drawBubble(m_presenter->state().gridq, m_presenter->bufferNaam());
+    });
+    // The controls left of the chart grow with the window; the point list shows its IDs and
+    // numbers whole where the window leaves it the room.
+    const platform::ui::DialogUnits units(font());
+    m_panel = new platform::ui::GrowingPanel(
+        *this, size(),
+        units.x(presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width));
+    m_panel->addList(m_list, 1, [this] { return platform::ui::listWidthWanted(*m_list); });
+    m_chart->setPanelRight([this] { return m_panel->right(); });
+    connect(m_panel, &platform::ui::GrowingPanel::laidOut, this, [this] {
+        platform::ui::fitColumnsToCells(m_list, 1);
+        m_chart->resizeWindow();
+        placeContourRow();
     });
 
     for (const calculation::CompanyEntry& entry : m_presenter->companies()) {
@@ -219,10 +237,15 @@ void BerekenenWindow::placeContourRow() {
     // Below the chart, which leaves 20 units free under it, from the chart's left edge.
     const platform::ui::DialogUnits units(font());
     const int y = units.unitsY(height()) - 17;
-    int x = presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width + 4;
+    int x =
+        m_chart != nullptr && m_chart->chart() != nullptr
+            ? m_chart->chart()->x()
+            : units.x(presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width + 4);
     auto put = [&](QWidget* w, int width, int h = 14) {
-        w->setGeometry(units.rect(x, y + (14 - h) / 2, width, h));
-        x += width + 4;
+        // As wide as its text needs in the system font.
+        const int pixels = std::max(units.x(width), platform::ui::textWidthNeeded(*w));
+        w->setGeometry(QRect(x, units.y(y + (14 - h) / 2), pixels, units.y(h)));
+        x += pixels + units.x(4);
     };
     put(m_contourButton, 56);
     put(m_showContours, 80, 10);
@@ -312,7 +335,7 @@ void BerekenenWindow::applyRuwheidMode() {
 void BerekenenWindow::showState() {
     const calculation::BerekenenState& state = m_presenter->state();
     m_model->reload();
-    calculation::ui::fitColumns(m_list, 1);
+    m_panel->layOut();
     const bool running = contoursRunning();
     m_start->setEnabled(state.startEnabled && !running);
     m_save->setEnabled(state.saveEnabled && !running);

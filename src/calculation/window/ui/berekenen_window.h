@@ -32,6 +32,7 @@ class DocumentOpener;
 
 namespace platform::ui {
 class FunctionTableModel;
+class GrowingPanel;
 class NumericSpinBox;
 class RecordListView;
 }  // namespace platform::ui
@@ -64,6 +65,9 @@ class BerekenenWindow : public shell::ui::ProgramDialog,
                         private calculation::window::BerekenenView {
     Q_OBJECT
 public:
+    // The width the window opens with, in dialog units, until the user gives it another.
+    static constexpr int kDefaultWidth = 840;
+
     // May throw platform::FatalError when the record files cannot be opened.
     BerekenenWindow(const calculation::window::BerekenenContext& context,
                     shell::ui::core::WindowServices& services, presentation::DocumentOpener& opener,
@@ -119,6 +123,7 @@ private:
     platform::ui::FunctionTableModel* m_model = nullptr;
     platform::ui::RecordListView* m_list = nullptr;
     presentation::ui::BubbleChartHost* m_chart = nullptr;
+    platform::ui::GrowingPanel* m_panel = nullptr;
     QString m_lastReport;
     QPushButton* m_contourButton = nullptr;
     QCheckBox* m_showContours = nullptr;

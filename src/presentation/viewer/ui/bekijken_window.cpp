@@ -5,8 +5,11 @@
 #include "calculation/ui/meteo_controls.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/fit_texts.h"
+#include "platform/ui/growing_panel.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/record_list.h"
+#include "platform/ui_chart/chart_control.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "store/dictionary.h"
 
@@ -18,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace presentation::viewer::ui {
 
@@ -32,7 +34,9 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
       m_outputDir(std::move(outputDir)) {
     using presentation::viewer::BekijkenPresenter;
     setWindowTitle(BekijkenPresenter::kCaption);
-    form().windowSize(669, 390, true);
+    // Wider than its design (669): the lists show their cells whole beside a chart whose legend
+    // fits.
+    form().windowSize(kDefaultWidth, 390, true);
 
     form().text(u"?STRING1", u"Gekozen bedrijf:", {3, 1, 0, 10}, true);
     m_company = form().dropList(u"?BED:NAAM", {3, 12, 257, 12}, {});
@@ -88,6 +92,21 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
     m_chart->createOcx();
     m_chart->bindCheckBoxes(m_showGrid, m_equalScale, [this] {
         drawBubble(m_presenter->gridq(), m_presenter->bufferNaam(), m_presenter->contours());
+    });
+    // The controls left of the chart grow with the window: the list of calculations takes a
+    // third of the extra height, the point list the rest; both widen as far as their cells want.
+    const platform::ui::DialogUnits units(font());
+    m_panel = new platform::ui::GrowingPanel(
+        *this, size(),
+        units.x(presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width));
+    m_panel->addList(m_saved, 1, [this] { return platform::ui::listWidthWanted(*m_saved); });
+    m_panel->addList(m_points, 2, [this] { return platform::ui::listWidthWanted(*m_points); });
+    m_chart->setPanelRight([this] { return m_panel->right(); });
+    connect(m_panel, &platform::ui::GrowingPanel::laidOut, this, [this] {
+        platform::ui::fitColumnsToCells(m_saved, 0);
+        platform::ui::fitColumnsToCells(m_points, 1);
+        m_chart->resizeWindow();
+        placeExportButton();
     });
     m_presenter = std::make_unique<BekijkenPresenter>(
         m_context, static_cast<presentation::viewer::BekijkenView&>(*this));
@@ -156,8 +175,7 @@ void BekijkenWindow::showState() {
     m_savedModel->reload();
     m_saved->setCurrentRow(m_presenter->current());
     m_pointModel->reload();
-    calculation::ui::fitColumns(m_saved, 0);
-    calculation::ui::fitColumns(m_points, 1);
+    m_panel->layOut();
     m_delete->setEnabled(m_presenter->deleteEnabled());
     m_toWord->setEnabled(m_presenter->toWordEnabled());
     m_exportButton->setEnabled(m_presenter->contours() != nullptr);
@@ -166,15 +184,6 @@ void BekijkenWindow::showState() {
                                  m_presenter->warnings());
     m_ruwheid->setValue(m_presenter->locRuwheid());
     m_showing = false;
-}
-
-void BekijkenWindow::showEvent(QShowEvent* event) {
-    shell::ui::ProgramDialog::showEvent(event);
-    // The lists fit their columns once the window has its size.
-    QTimer::singleShot(0, this, [this] {
-        calculation::ui::fitColumns(m_saved, 0);
-        calculation::ui::fitColumns(m_points, 1);
-    });
 }
 
 void BekijkenWindow::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,
@@ -188,10 +197,14 @@ void BekijkenWindow::placeExportButton() {
     if (m_exportButton == nullptr) {
         return;
     }
-    // Below the chart, which leaves 20 units free under it.
+    // Below the chart, which leaves 20 units free under it, from the chart's left edge.
     const platform::ui::DialogUnits units(font());
-    const int x = presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width + 4;
-    m_exportButton->setGeometry(units.rect(x, units.unitsY(height()) - 17, 60, 14));
+    const int x =
+        m_chart != nullptr && m_chart->chart() != nullptr
+            ? m_chart->chart()->x()
+            : units.x(presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width + 4);
+    m_exportButton->setGeometry(
+        QRect(QPoint(x, units.y(units.unitsY(height()) - 17)), units.size(60, 14)));
 }
 
 void BekijkenWindow::resizeEvent(QResizeEvent* event) {

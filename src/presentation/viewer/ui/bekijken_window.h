@@ -25,6 +25,7 @@ class DocumentOpener;
 
 namespace platform::ui {
 class FunctionTableModel;
+class GrowingPanel;
 class NumericEdit;
 class RecordListView;
 }  // namespace platform::ui
@@ -34,6 +35,9 @@ namespace presentation::viewer::ui {
 class BekijkenWindow : public shell::ui::ProgramDialog, private presentation::viewer::BekijkenView {
     Q_OBJECT
 public:
+    // The width the window opens with, in dialog units, until the user gives it another.
+    static constexpr int kDefaultWidth = 840;
+
     // `homeDir` and `outputDir`: where the chart's picture and the reports go. May throw
     // platform::FatalError when the record files cannot be opened.
     BekijkenWindow(const presentation::viewer::BekijkenContext& context,
@@ -48,7 +52,6 @@ public:
     void setExportPathAsker(std::function<QString()> ask) { m_askExportPath = std::move(ask); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -80,6 +83,7 @@ private:
     QCheckBox* m_equalScale = nullptr;
     QCheckBox* m_showGrid = nullptr;
     presentation::ui::BubbleChartHost* m_chart = nullptr;
+    platform::ui::GrowingPanel* m_panel = nullptr;
     QString m_lastReport;
     bool m_showing = false;
     std::unique_ptr<presentation::viewer::BekijkenPresenter> m_presenter;
