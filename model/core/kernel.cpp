@@ -131,7 +131,24 @@ struct Prepared {
     // Bounds of sigma-z (without the rise) over all distances up to the largest one:
     // [(source * kKlasseCount + class) * 2 + wake].
     std::vector<double> sigmaZFar;
+    // The sigma-z segments the loop runs through, as built: [(source * kKlasseCount + class) * 2
+    // + wake].
+    std::vector<int> segmentsRun;
 };
+
+// How many of a class's sigma-z segments distances up to `far` reach: all up to the first whose
+// upper bound even the farthest (virtual) distance does not pass.
+int segmentsReached(Klasse k, const float* zShift, bool withWake, double far) {
+    const auto& t = sigmaZTable(k);
+    for (int i = 0; i + 1 < t.count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const double shift = withWake ? static_cast<double>(zShift[at]) : 0.0;
+        if (far * 1.001 + 1.0 + shift <= 1000.0 * t.segments[at].upperKm) {
+            return i + 1;
+        }
+    }
+    return t.count;
+}
 
 // The largest sigma-z (without the rise) of a class at distances up to `far`, with or without
 // the building wake: sigma-z grows with the distance within each segment, so its largest values
@@ -223,6 +240,7 @@ Prepared prepare(const KernelProblem& p) {
     w.zShift.assign(count * kKlasseCount * simd::kSegmentSlots, 0.0f);
     w.yShift.assign(count * kKlasseCount, 0.0f);
     w.sigmaZFar.assign(count * kKlasseCount * 2, 0.0);
+    w.segmentsRun.assign(count * kKlasseCount * 2, 0);
     const double far = std::max(p.maxDistance, p.minDistance);
     for (std::size_t s = 0; s < count; ++s) {
         const double hb = sources[s].gebouwHoogte;
@@ -239,6 +257,8 @@ Prepared prepare(const KernelProblem& p) {
             for (const bool withWake : {false, true}) {
                 w.sigmaZFar[i * 2 + (withWake ? 1 : 0)] =
                     sigmaZBound(static_cast<Klasse>(k), w.wake[i], hb, withWake && hb > 0.0, far);
+                w.segmentsRun[i * 2 + (withWake ? 1 : 0)] = simd::segmentsBuilt(segmentsReached(
+                    static_cast<Klasse>(k), &w.zShift[i * simd::kSegmentSlots], withWake, far));
             }
         }
     }
@@ -315,6 +335,7 @@ simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_
     f.zLin0 = static_cast<float>(0.7 * lb - 0.067 * 3.0 * lb);
     f.zShift = &w.zShift[i * simd::kSegmentSlots];
     f.seg = &w.segments[k];
+    f.segments = w.segmentsRun[i * 2 + (c.wake != 0 ? 1 : 0)];
     f.rise2 = c.rise2;
     const double he = c.he, zi = h.zi;
     f.heTerm = static_cast<float>(-0.5 * he * he * kLog2e);

@@ -31,6 +31,9 @@ struct PlumeParams {
     float zLinStart, zFarStart, zLin0;          // sigma-z in the wake
     const float* zShift;                        // per segment, beyond the near wake
     const Segments* seg;
+    // The segments that distances up to the largest one can reach: the first `segments` of the
+    // class (at least that many, as the loop is built for some counts only).
+    int segments;
     float rise2;        // (rise / 3.5)^2
     float heTerm;       // -He^2 / 2 log2(e): times 1/sigma-z^2 the exponent of the direct plume
     float qFactor2;     // 2 Q / (2 pi u_s): direct plume and its ground image
@@ -43,6 +46,17 @@ struct PlumeParams {
     bool wake, wakeY;
     int lid;  // a LidTerms value
 };
+
+// The number of segments the loop is built for that covers `reached` of them: classes A 8, B 3,
+// C 1; within 5 km D 4, E and F 6 (of 6, 9 and 10).
+inline int segmentsBuilt(int reached) {
+    return reached <= 1   ? 1
+           : reached <= 3 ? 3
+           : reached <= 4 ? 4
+           : reached <= 6 ? 6
+           : reached <= 8 ? 8
+                          : static_cast<int>(kSegmentSlots);
+}
 
 // What the mixing height adds to a plume in an hour: nothing (no lid, or none of the images in
 // the lid reaches a thousandth of a millionth of the direct plume within the largest distance),

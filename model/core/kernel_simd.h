@@ -348,22 +348,22 @@ void addGroups(const PlumeParams& params, const SourceReceptors& receptors, cons
     }
 }
 
-// One copy of the loop per number of sigma-z segments of a class (A 8, B 3, C 1, D 6, E 9,
-// F 10), so that the choice of segment is unrolled.
+// One copy of the loop per number of sigma-z segments an hour can reach (segmentsBuilt), so that
+// the choice of segment is unrolled.
 template <bool kWake, bool kWakeY, int kLid>
 void addSource(const PlumeParams& p, const SourceReceptors& rec, const uint16_t* words,
                std::size_t wordCount, float* acc) {
-    switch (p.seg->count) {
+    switch (p.segments) {
         case 1:
             return addGroups<kWake, kWakeY, kLid, 1>(p, rec, words, wordCount, acc);
         case 3:
             return addGroups<kWake, kWakeY, kLid, 3>(p, rec, words, wordCount, acc);
+        case 4:
+            return addGroups<kWake, kWakeY, kLid, 4>(p, rec, words, wordCount, acc);
         case 6:
             return addGroups<kWake, kWakeY, kLid, 6>(p, rec, words, wordCount, acc);
         case 8:
             return addGroups<kWake, kWakeY, kLid, 8>(p, rec, words, wordCount, acc);
-        case 9:
-            return addGroups<kWake, kWakeY, kLid, 9>(p, rec, words, wordCount, acc);
         default:
             return addGroups<kWake, kWakeY, kLid, kSegmentSlots>(p, rec, words, wordCount, acc);
     }

@@ -55,7 +55,8 @@ struct Farm {
     std::vector<HourState> states = someHours();
     std::vector<Source> sources;
     std::vector<Location> locations;
-    KernelProblem problem() const { return {&states, &sources, &locations, 5000.0, 20.0}; }
+    double maxDistance = 5000.0;
+    KernelProblem problem() const { return {&states, &sources, &locations, maxDistance, 20.0}; }
 };
 
 // Stacks low and tall, with and without buildings, and receptors from inside the cavity to
@@ -120,10 +121,23 @@ Farm polarFarm() {
     return f;
 }
 
+// The same directions out to 12 km with a largest distance to match: the loop runs through more
+// of each class's sigma-z segments.
+Farm widePolarFarm() {
+    Farm f = polarFarm();
+    f.maxDistance = 12000.0;
+    for (auto& l : f.locations) {
+        l.x *= 2.4;
+        l.y *= 2.4;
+    }
+    return f;
+}
+
 TEST(Kernel, SinglePrecisionAgreesWithTheReferenceFormulas) {
     for (const LoopVariant variant : kVariants) {
         expectNearReference(mixedFarm(), variant);
         expectNearReference(polarFarm(), variant);
+        expectNearReference(widePolarFarm(), variant);
     }
     const Farm f = mixedFarm();
     const std::size_t hours = f.states.size();
