@@ -421,11 +421,11 @@ public:
     }
 
     // The hourly concentrations of the receptors at positions [first, first + count) into
-    // out[(position - first) * hours + hour]; `first` is a multiple of kWidth. After each chunk
-    // the calling thread did, `poll()`; false when it asked to stop.
+    // rows[position - first][hour]; `first` is a multiple of kWidth. After each chunk the calling
+    // thread did, `poll()`; false when it asked to stop.
     template <typename Poll>
-    bool block(std::size_t first, std::size_t count, int threads, float* out, const Poll& poll,
-               std::atomic<std::size_t>& done) const {
+    bool block(std::size_t first, std::size_t count, int threads, float* const* rows,
+               const Poll& poll, std::atomic<std::size_t>& done) const {
         const std::size_t hours = m_hours.size();
         const std::size_t sources = m_problem.sources->size();
         const std::size_t lanes = (count + kWidth - 1) / kWidth * kWidth;
@@ -471,20 +471,21 @@ public:
                             }
                             const simd::PlumeParams f = paramsOf(m_w, m_problem, s, m_hours[h], c);
                             const int variant = simd::variantOf(f);
-                            std::copy_n(reachable.begin() + static_cast<std::ptrdiff_t>(s * words),
-                                        words, visible.begin());
+                            const uint16_t* groups = reachable.data() + s * words;
                             if (skip) {
+                                std::copy_n(groups, words, visible.begin());
                                 m_functions.visible[variant](f, receptors[s], words,
                                                              visible.data());
+                                groups = visible.data();
                             }
-                            m_functions.add[variant](f, receptors[s], visible.data(), words,
+                            m_functions.add[variant](f, receptors[s], groups, words,
                                                      acc.data() + (h - from) * lanes);
                         }
                     }
                     for (std::size_t h = from; h < to; ++h) {
                         const float* a = acc.data() + (h - from) * lanes;
                         for (std::size_t r = 0; r < count; ++r) {
-                            out[r * hours + h] = a[r];
+                            rows[r][h] = a[r];
                         }
                     }
                 }
@@ -558,15 +559,15 @@ std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
     const Engine engine(p, threads);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
-    std::vector<float> sorted(w.receptors * hours, 0.0f);
+    // Straight into each location's own row: no copy in the loop's order first.
+    std::vector<float> out(w.receptors * hours);
+    std::vector<float*> rows(w.receptors);
+    for (std::size_t pos = 0; pos < w.receptors; ++pos) {
+        rows[pos] = out.data() + w.order[pos] * hours;
+    }
     std::atomic<std::size_t> done{0};
     (void)engine.block(
-        0, w.receptors, threads, sorted.data(), [] { return true; }, done);
-    std::vector<float> out(w.receptors * hours, 0.0f);
-    for (std::size_t pos = 0; pos < w.receptors; ++pos) {
-        std::copy_n(sorted.begin() + static_cast<std::ptrdiff_t>(pos * hours), hours,
-                    out.begin() + static_cast<std::ptrdiff_t>(w.order[pos] * hours));
-    }
+        0, w.receptors, threads, rows.data(), [] { return true; }, done);
     return out;
 }
 
@@ -587,7 +588,11 @@ bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
     const ProgressPoll poll(&progress, total, done);
     for (std::size_t first = 0; first < w.receptors; first += blockSize) {
         const std::size_t count = std::min(blockSize, w.receptors - first);
-        if (!engine.block(first, count, threads, series.data(), poll, done)) {
+        std::vector<float*> rows(count);
+        for (std::size_t r = 0; r < count; ++r) {
+            rows[r] = series.data() + r * hours;
+        }
+        if (!engine.block(first, count, threads, rows.data(), poll, done)) {
             return false;
         }
         const bool finished = parallelChunks(
