@@ -2,8 +2,9 @@
 // runs with (ctest runs it at 100 % and at 150 %): each label, button and check box holds its
 // text within its own rectangle, not covered by another control and inside its window, and each
 // header section of a list holds its title. Every cell of every list shows its text whole in its
-// column, or elided in the middle with the whole text as its tool tip, and no list hides columns
-// that it must be scrolled sideways to show.
+// column, or elided in the middle with the whole text as its tool tip (the point lists show every
+// cell whole at their window's normal size), and no list hides columns that it must be scrolled
+// sideways to show.
 
 #include "all_windows.h"
 #include "platform/ui/record_list.h"
@@ -167,8 +168,9 @@ QStyleOptionViewItem cellOption(QTableView& view, const QModelIndex& index) {
     return option;
 }
 
-// What of the cells of `view` cannot be read whole, one line per cell.
-QStringList cellMisfits(QTableView& view) {
+// What of the cells of `view` cannot be read whole, one line per cell. With `mayElide` false every
+// cell must fit whole.
+QStringList cellMisfits(QTableView& view, bool mayElide) {
     QStringList out;
     const QAbstractItemModel* model = view.model();
     if (model == nullptr) {
@@ -227,6 +229,12 @@ QStringList cellMisfits(QTableView& view) {
             const QString header = model->headerData(c, Qt::Horizontal).toString();
             const QString who = list + QStringLiteral(" row %1 \"").arg(r + 1) + header +
                                 QStringLiteral("\" \"") + text.trimmed() + u'"';
+            if (!mayElide) {
+                out << who + QStringLiteral(": needs %1 px, has %2, not whole")
+                                 .arg(inkEnd - inkStart)
+                                 .arg(room);
+                continue;
+            }
             if (option.textElideMode != Qt::ElideMiddle) {
                 out << who + QStringLiteral(": needs %1 px, has %2, cut")
                                  .arg(inkEnd - inkStart)
@@ -261,7 +269,10 @@ private slots:
                 if (!view->isVisibleTo(&window)) {
                     continue;
                 }
-                for (const QString& p : cellMisfits(*view)) {
+                // The point lists show IDs of 20 characters, even wide ones, and every number
+                // whole at their window's normal size.
+                const bool pointList = view->objectName() == QStringLiteral("?LIST1");
+                for (const QString& p : cellMisfits(*view, !pointList)) {
                     problems << name + QStringLiteral(": ") + p;
                 }
             }
