@@ -5,6 +5,7 @@
 #include "platform/ui/busy_cursor_widget.h"
 #include "platform/ui/column_model.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/fit_texts.h"
 #include "platform/ui/form_builder.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
@@ -52,6 +53,7 @@ private slots:
     void listHeaderSort();
     void listTypeAheadAndKeys();
     void formDeclaredInDialogUnits();
+    void fittedTextsKeepTheirColumns();
     void spinBoxWithPicture();
 };
 
@@ -512,6 +514,39 @@ void TestUiWidgets::formDeclaredInDialogUnits() {
     QEnterEvent enter(at, at, ok->mapToGlobal(at));
     QApplication::sendEvent(ok, &enter);
     QCOMPARE(status->currentMessage(), u"Accepteer invoer en sluit het venster"_s);
+}
+
+void TestUiWidgets::fittedTextsKeepTheirColumns() {
+    // Three lines of prompt, field and hint; the middle prompt is too long for its room.
+    platform::RecordingSink messages;
+    QWidget window;
+    FormBuilder form(&window);
+    form.windowSize(200, 60, true);
+    QList<QLabel*> prompts;
+    QList<QWidget*> fields;
+    QList<QLabel*> hints;
+    const QStringList texts{u"X:"_s, u"Gemiddelde gebouwhoogte:"_s, u"Y:"_s};
+    for (int i = 0; i < 3; ++i) {
+        const int y = 5 + 15 * i;
+        prompts << form.text(u"?P%1"_s.arg(i), texts[i], {1, y, 20, 10});
+        fields << form.number(u"?F%1"_s.arg(i), u"@N9_", messages, {23, y, 40, 10});
+        hints << form.text(u"?H%1"_s.arg(i), u"[0 - 100]"_s, {66, y, 40, 10});
+    }
+    QVERIFY(showActive(window));
+    fitTexts(&window);
+
+    for (int i = 0; i < 3; ++i) {
+        // The long prompt is whole and clear of its field.
+        QVERIFY(prompts[i]->width() >= textWidthNeeded(*prompts[i]));
+        QVERIFY2(prompts[i]->geometry().right() < fields[i]->x(), qPrintable(texts[i]));
+        QVERIFY(fields[i]->geometry().right() < hints[i]->x());
+        // The fields stand in one column, and so do the hints.
+        QCOMPARE(fields[i]->x(), fields[1]->x());
+        QCOMPARE(hints[i]->x(), hints[1]->x());
+        // The prompts keep their places.
+        QCOMPARE(prompts[i]->x(), DialogUnits(window.font()).x(1));
+    }
+    QVERIFY(window.width() > hints[1]->geometry().right());
 }
 
 void TestUiWidgets::spinBoxWithPicture() {

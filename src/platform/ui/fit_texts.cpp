@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace platform::ui {
@@ -106,6 +107,10 @@ void fitTexts(QWidget* window) {
             controls.push_back(w);
         }
     }
+    std::map<const QWidget*, int> designX;
+    for (const QWidget* c : controls) {
+        designX[c] = c->x();
+    }
     // From left to right, so that what a control pushes has not been fitted yet.
     std::sort(controls.begin(), controls.end(),
               [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
@@ -135,9 +140,10 @@ void fitTexts(QWidget* window) {
                 other->y() < band.bottom() && other->y() + other->height() > band.top();
             if (sameLine && other->x() < textRight + kGap) {
                 const int shift = textRight + kGap - other->x();
+                // Taken before `other` itself moves.
+                const int from = other->x();
                 for (QWidget* further : controls) {
-                    if (further != c && further->x() >= other->x() &&
-                        further->y() < band.bottom() &&
+                    if (further != c && further->x() >= from && further->y() < band.bottom() &&
                         further->y() + further->height() > band.top()) {
                         further->move(further->x() + shift, further->y());
                         touched.push_back(further);
@@ -146,12 +152,46 @@ void fitTexts(QWidget* window) {
             }
         }
     }
+    if (touched.empty()) {
+        return;
+    }
+    // Controls that stood in one column keep standing in one: a prompt widened on one line moves
+    // its field, and the fields of the other lines come along, with what stands right of them.
+    std::vector<int> columns;
+    for (const QWidget* c : controls) {
+        if (c->x() != designX.at(c)) {
+            columns.push_back(designX.at(c));
+        }
+    }
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    for (const int column : columns) {
+        int target = 0;
+        for (const QWidget* c : controls) {
+            if (designX.at(c) == column) {
+                target = std::max(target, c->x());
+            }
+        }
+        for (QWidget* c : controls) {
+            if (designX.at(c) != column || c->x() >= target) {
+                continue;
+            }
+            const int shift = target - c->x();
+            const int from = c->x();
+            const int top = c->y();
+            const int bottom = c->y() + c->height();
+            for (QWidget* further : controls) {
+                if (further->x() >= from && further->y() < bottom &&
+                    further->y() + further->height() > top) {
+                    further->move(further->x() + shift, further->y());
+                    touched.push_back(further);
+                }
+            }
+        }
+    }
     int right = 0;
     for (const QWidget* c : touched) {
         right = std::max(right, c->x() + c->width());
-    }
-    if (touched.empty()) {
-        return;
     }
     const int wanted = right + kGap * 2;
     if (window->minimumWidth() < wanted) {

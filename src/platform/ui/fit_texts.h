@@ -17,7 +17,8 @@ namespace platform::ui {
 
 // Widens every label, button and check box placed directly in `window` that its text does not
 // fit, and moves the controls that stand to its right on the same line along, so that no text
-// is cut or covered; the window's minimum width (and its width) grows with them. Controls in a
+// is cut or covered; controls that shared a left edge (a column of fields) keep sharing it. The
+// window's minimum width (and its width) grows with them. Controls in a
 // layout are left to the layout, and so is a control that takes the room the others leave (marked
 // by markFillsTheRest()). Call once the window's controls are placed.
 void fitTexts(QWidget* window);
