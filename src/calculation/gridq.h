@@ -4,7 +4,10 @@
 // results reader, the chart, the saved copy and the report.
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace calculation {
@@ -47,6 +50,19 @@ struct GridqRow {
 };
 
 using Gridq = std::vector<GridqRow>;
+
+// A field of a row by its name without "GQ:" ("XPOS"): read as an int (whole numbers), a double or
+// a QString (USERID with its padding, TYPE), and set from such a value (whole numbers rounded,
+// USERID cut and padded to 20 characters, TYPE its first character).
+struct GridqField {
+    const char* name;
+    QVariant (*get)(const GridqRow& row);
+    void (*set)(GridqRow& row, const QVariant& value);
+};
+// All fields in the order of the row.
+[[nodiscard]] std::span<const GridqField> gridqFields();
+// The field `name` ("XPOS" or "GQ:XPOS"); nullptr when the row has none.
+[[nodiscard]] const GridqField* findGridqField(std::string_view name);
 
 // The label as the grid holds it: cut to 20 characters and blank-padded to 20.
 [[nodiscard]] QString padUserId(const QString& label);

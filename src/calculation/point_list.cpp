@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <string_view>
+
 namespace calculation {
 
 platform::ui::core::Columns gridqColumns(int normWidth, int decimals) {
@@ -19,25 +21,26 @@ platform::ui::core::Columns gridqColumns(int normWidth, int decimals) {
 }
 
 QVariant gridqValue(const GridqRow& row, int column) {
-    switch (column) {
-        case 0:
-            return row.volgnummer;
-        case 1:
-            // Shown without its padding, so that a short label is not cut off with an ellipsis.
-            return platform::trimRight(row.userId);
-        case 2:
-            return row.xPos;
-        case 3:
-            return row.yPos;
-        case 4:
-            return QString(row.type);
-        case 5:
-            return row.limit;
-        case 6:
-            return row.value;
-        default:
-            return {};
+    // The row's field that each column names, found once.
+    static const std::vector<const GridqField*> fields = [] {
+        std::vector<const GridqField*> found;
+        for (const platform::ui::core::ColumnInfo& c : gridqColumns(0, 0)) {
+            found.push_back(findGridqField(c.field.toStdString()));
+        }
+        return found;
+    }();
+    const GridqField* field = column >= 0 && column < static_cast<int>(fields.size())
+                                  ? fields[static_cast<std::size_t>(column)]
+                                  : nullptr;
+    if (field == nullptr) {
+        return {};
     }
+    // The label is shown without its padding, so that a short one is not cut off with an
+    // ellipsis.
+    const QVariant value = field->get(row);
+    return std::string_view(field->name) == "USERID"
+               ? QVariant(platform::trimRight(value.toString()))
+               : value;
 }
 
 platform::ui::core::CellColors gridqColors(const GridqRow& row, int column, bool highlighted) {

@@ -1,5 +1,6 @@
 #include "calculation/saving.h"
 
+#include "calculation/gridq_rows.h"
 #include "calculation/messages.h"
 #include "platform/calendar.h"
 #include "platform/text.h"
@@ -72,26 +73,13 @@ FrozenCopy saveFrozenCopy(store::Dictionary& dictionary, const Gridq& gridq, int
     for (const GridqRow& row : gridq) {
         store::Status status = store::Status::Ok;
         if (row.isBron()) {
-            store::BerbronRecord& bb = berbron.record();
-            bb.fkBerekening = berId;
-            store::setText(bb.userId, row.userId);
-            bb.xCoord = row.xPos;
-            bb.yCoord = row.yPos;
-            bb.gemgebhoogte = row.gebHoogte;
-            bb.stHoogte = row.stHoogte;
-            bb.stBinnendiam = row.stBinnen;
-            bb.stUittree = row.stUittree;
-            bb.eVergund = row.eVergund;
+            berbron.record().fkBerekening = berId;
+            putRow(row, berbron.record());
             status = berbron.insert();
             copy.bronnen += status == store::Status::Ok ? 1 : 0;
         } else if (row.isGgl()) {
-            store::BergglRecord& bg = berggl.record();
-            bg.fkBerekening = berId;
-            store::setText(bg.userId, row.userId);
-            bg.xCoor = row.xPos;
-            bg.yCoor = row.yPos;
-            bg.geurnorm = row.limit;
-            bg.geurbelasting = row.value;
+            berggl.record().fkBerekening = berId;
+            putRow(row, berggl.record());
             status = berggl.insert();
             copy.locaties += status == store::Status::Ok ? 1 : 0;
         }

@@ -9,6 +9,11 @@ namespace {
 
 constexpr int kCopyNameLength = 64;
 
+// The fields of an emission point or a location that the copy does not take from its source: its
+// identifier (the store gives it its own). The link to the company becomes the copy's; every
+// other field is copied as it is.
+const char* const kNotCopied[] = {"ID"};
+
 }  // namespace
 
 QString proposedCopyName(const QString& sourceName) {
@@ -40,6 +45,25 @@ int32_t CompanyCopy::confirm(const QString& naam, const QString& meteo,
     return copyInOneTransaction();
 }
 
+bool CompanyCopy::copyRows(store::FileManager& from, store::FileManager& to, int32_t sourceId,
+                           int32_t copyId) {
+    const store::Layout& layout = from.layout();
+    const store::Relation& relation = *store::parentRelation(from.id());
+    const store::Field& link = *store::findField(layout, relation.childField);
+    store::setFieldValue(link, from.buffer(), sourceId);
+    from.set(relation.childKey, store::KeyValue(sourceId));
+    while (from.next() == store::Status::Ok &&
+           store::fieldValue(link, from.buffer()).toInt() == sourceId) {
+        store::copyFields(layout, from.buffer(), to.buffer(), kNotCopied);
+        store::setFieldValue(link, to.buffer(), copyId);
+        if (to.insert() != store::Status::Ok) {
+            m_failedText = to.lastErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t CompanyCopy::copyInOneTransaction() {
     const int32_t sourceId = m_dictionary.bedrijven().record().id;
     auto failed = [this](const QString& errorText) {
@@ -65,43 +89,9 @@ int32_t CompanyCopy::copyInOneTransaction() {
     }
     const int32_t copyId = bedc.record().id;
 
-    auto& bro = m_dictionary.bronnen();
-    auto& bronc = m_dictionary.broncopy();
-    bro.record().fkBedrijf = sourceId;
-    bro.set(store::Key::BRO_By_Fk, store::KeyValue(sourceId));
-    while (bro.next() == store::Status::Ok && bro.record().fkBedrijf == sourceId) {
-        const auto& s = bro.record();
-        auto& c = bronc.record();
-        c.fkBedrijf = copyId;
-        c.userId = s.userId;
-        c.xCoord = s.xCoord;
-        c.yCoord = s.yCoord;
-        c.gemgebhoogte = s.gemgebhoogte;
-        c.stHoogte = s.stHoogte;
-        c.stBinnendiam = s.stBinnendiam;
-        c.stUittree = s.stUittree;
-        c.eVergund = s.eVergund;
-        if (bronc.insert() != store::Status::Ok) {
-            return failed(bronc.lastErrorText());
-        }
-    }
-
-    auto& ggl = m_dictionary.geurgevloc();
-    auto& gglc = m_dictionary.gglcopy();
-    ggl.record().fkBedrijf = sourceId;
-    ggl.set(store::Key::GGL_By_Fk, store::KeyValue(sourceId));
-    while (ggl.next() == store::Status::Ok && ggl.record().fkBedrijf == sourceId) {
-        const auto& s = ggl.record();
-        auto& c = gglc.record();
-        c.fkBedrijf = copyId;
-        c.userId = s.userId;
-        c.xCoor = s.xCoor;
-        c.yCoor = s.yCoor;
-        c.geurnorm = s.geurnorm;
-        c.geurbelasting = s.geurbelasting;
-        if (gglc.insert() != store::Status::Ok) {
-            return failed(gglc.lastErrorText());
-        }
+    if (!copyRows(m_dictionary.bronnen(), m_dictionary.broncopy(), sourceId, copyId) ||
+        !copyRows(m_dictionary.geurgevloc(), m_dictionary.gglcopy(), sourceId, copyId)) {
+        return failed(m_failedText);
     }
     if (transaction.commit() != store::Status::Ok) {
         return failed(m_dictionary.lastErrorText());

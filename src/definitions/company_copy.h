@@ -41,12 +41,17 @@ public:
 
 private:
     int32_t copyInOneTransaction();
+    // The records of `from` that belong to company sourceId, copied into `to` for company copyId;
+    // false with m_failedText set when one could not be stored.
+    bool copyRows(store::FileManager& from, store::FileManager& to, int32_t sourceId,
+                  int32_t copyId);
 
     store::Dictionary& m_dictionary;
     platform::MessageSink& m_messages;
     const platform::Clock& m_clock;
     QString m_locNaam;
     QString m_locMeteo;
+    QString m_failedText;
 };
 
 }  // namespace definitions

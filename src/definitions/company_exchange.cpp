@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "definitions/range_checks.h"
 #include "platform/calendar.h"
 #include "platform/cp1252.h"
+#include "store/records.h"
 
 namespace definitions {
 namespace {
@@ -31,12 +34,104 @@ QString printable(const QString& key) {
     return key.size() > 40 ? shown + QStringLiteral("…") : shown;
 }
 
-QString keyList(std::initializer_list<const char*> keys) {
+QString keyList(const std::vector<const char*>& keys) {
     QStringList quoted;
     for (const char* k : keys) {
         quoted.append(QLatin1Char('"') + QLatin1String(k) + QLatin1Char('"'));
     }
     return quoted.join(QStringLiteral(", "));
+}
+
+constexpr JsonKey kBedrijvenKeys[] = {
+    {"ID", nullptr},  // a company imported gets its own
+    {"NAAM", "naam", true},
+    {"METEO", "meteo"},                             // "Schiphol" when left out
+    {"AANMAAKDATUM", "aanmaakdatum", false, true},  // today when left out
+};
+
+// Left out: the values of a new record.
+constexpr JsonKey kBronnenKeys[] = {
+    {"ID", nullptr},
+    {"USER_ID", "id"},
+    {"X_COORD", "x", true},
+    {"Y_COORD", "y", true},
+    {"ST_HOOGTE", "ep_hoogte", true},
+    {"GEMGEBHOOGTE", "gem_gebouwhoogte", true},
+    {"ST_BINNENDIAM", "ep_diameter"},
+    {"ST_UITTREE", "ep_uittreesnelheid"},
+    {"E_VERGUND", "e_aanvraag", true},
+};
+
+constexpr JsonKey kGeurgevlocKeys[] = {
+    {"ID", nullptr},
+    {"USER_ID", "id"},
+    {"X_COOR", "x", true},
+    {"Y_COOR", "y", true},
+    {"GEURNORM", "geurnorm", true},
+    {"GEURBELASTING", nullptr},  // the computed load lives in the saved calculations only
+};
+
+}  // namespace
+
+std::span<const JsonKey> jsonKeys(store::FileId file) {
+    switch (store::baseFile(file)) {
+        case store::FileId::BEDRIJVEN:
+            return kBedrijvenKeys;
+        case store::FileId::BRONNEN:
+            return kBronnenKeys;
+        case store::FileId::GEURGEVLOC:
+            return kGeurgevlocKeys;
+        default:
+            return {};
+    }
+}
+
+namespace {
+
+// The keys of a table that the file holds, in table order, then `more`.
+std::vector<const char*> keysOf(std::span<const JsonKey> table,
+                                std::initializer_list<const char*> more = {}) {
+    std::vector<const char*> keys;
+    for (const JsonKey& k : table) {
+        if (k.key != nullptr) {
+            keys.push_back(k.key);
+        }
+    }
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+const JsonKey& labelOf(std::span<const JsonKey> table) {
+    return *std::find_if(table.begin(), table.end(), [](const JsonKey& k) { return k.key; });
+}
+
+// The keys of a table from a record: texts as text, whole numbers and numbers as numbers, a date
+// as yyyymmdd (left out when the record holds no valid date).
+QJsonObject jsonOf(std::span<const JsonKey> table, const store::Layout& layout,
+                   const void* record) {
+    QJsonObject o;
+    for (const JsonKey& k : table) {
+        if (k.key == nullptr) {
+            continue;
+        }
+        const store::Field& field = *store::findField(layout, k.field);
+        const QVariant value = store::fieldValue(field, record);
+        const QString key = QLatin1String(k.key);
+        if (k.date) {
+            const QDate date = platform::dateOf(value.toInt());
+            if (date.isValid()) {
+                o.insert(key, date.toString(QStringLiteral("yyyyMMdd")));
+            }
+        } else if (field.type == store::FieldType::CText ||
+                   field.type == store::FieldType::FixedText) {
+            o.insert(key, value.toString());
+        } else if (field.type == store::FieldType::Int32) {
+            o.insert(key, value.toInt());
+        } else {
+            o.insert(key, value.toDouble());
+        }
+    }
+    return o;
 }
 
 struct Company {
@@ -94,7 +189,7 @@ private:
     }
 
     // A key that is not one of `known` (a misspelt one would leave its field 0) ends the file.
-    bool onlyKnownKeys(const QJsonObject& o, std::initializer_list<const char*> known) {
+    bool onlyKnownKeys(const QJsonObject& o, const std::vector<const char*>& known) {
         for (auto it = o.begin(); it != o.end(); ++it) {
             const bool isKnown = std::any_of(known.begin(), known.end(), [&](const char* k) {
                 return it.key() == QLatin1String(k);
@@ -183,114 +278,131 @@ private:
         return true;
     }
 
-    std::optional<Company> readCompany(const QJsonObject& o) {
-        Company c;
-        QString naam;
-        QString meteo = QStringLiteral("Schiphol");
-        QString datum;
-        if (!text(o, "naam", 254, naam, true)) {
-            return std::nullopt;
-        }
-        if (!naam.isEmpty()) {
-            m_item += QStringLiteral(" (%1)").arg(naam);
-        }
-        if (!onlyKnownKeys(o, {"naam", "meteo", "aanmaakdatum", "bronnen", "ggl"}) ||
-            !text(o, "meteo", 19, meteo, false) || !text(o, "aanmaakdatum", 8, datum, false)) {
-            return std::nullopt;
-        }
-        store::setText(c.bed.naam, naam);
-        store::setText(c.bed.meteo, meteo);
-        c.bed.aanmaakdatum = platform::today(m_clock);
-        if (!datum.isEmpty()) {
-            const QDate date = QDate::fromString(datum, QStringLiteral("yyyyMMdd"));
-            const int32_t day = platform::dayNumber(date);
-            if (day <= 0) {
-                fail(QStringLiteral("\"aanmaakdatum\" is geen datum (jjjjmmdd)."));
-                return std::nullopt;
+    // The value of one key into its field of `record`; what is left out keeps the record's value.
+    bool readKey(const QJsonObject& o, const JsonKey& k, const store::Layout& layout,
+                 void* record) {
+        const store::Field& field = *store::findField(layout, k.field);
+        if (k.date) {
+            QString datum;
+            if (!text(o, k.key, 8, datum, k.required)) {
+                return false;
             }
-            c.bed.aanmaakdatum = day;
+            if (!datum.isEmpty()) {
+                const int32_t day =
+                    platform::dayNumber(QDate::fromString(datum, QStringLiteral("yyyyMMdd")));
+                if (day <= 0) {
+                    fail(QStringLiteral("\"%1\" is geen datum (jjjjmmdd).")
+                             .arg(QLatin1String(k.key)));
+                    return false;
+                }
+                store::setFieldValue(field, record, day);
+            }
+            return true;
         }
+        QVariant value = store::fieldValue(field, record);
+        bool ok = false;
+        switch (field.type) {
+            case store::FieldType::CText:
+            case store::FieldType::FixedText: {
+                QString t = value.toString();
+                // A NUL-terminated text keeps a byte for its end.
+                const qsizetype capacity =
+                    field.type == store::FieldType::CText ? field.size - 1 : field.size;
+                ok = text(o, k.key, capacity, t, k.required);
+                value = t;
+                break;
+            }
+            case store::FieldType::Int32: {
+                int32_t n = value.toInt();
+                ok = whole(o, k.key, n, k.required);
+                value = n;
+                break;
+            }
+            default: {
+                double d = value.toDouble();
+                ok = number(o, k.key, d, k.required);
+                value = d;
+                break;
+            }
+        }
+        if (ok) {
+            store::setFieldValue(field, record, value);
+        }
+        return ok;
+    }
+
+    // The keys of an object into `record`: the label first (which then names the item), then no
+    // unknown key (the table's and `more`), then the others in table order.
+    bool readRecord(const QJsonObject& o, std::span<const JsonKey> table, void* record,
+                    const store::Layout& layout, std::initializer_list<const char*> more = {}) {
+        const JsonKey& label = labelOf(table);
+        if (!readKey(o, label, layout, record)) {
+            return false;
+        }
+        const QString labelText = store::fieldValue(layout, record, label.field).toString();
+        if (!labelText.isEmpty()) {
+            m_item += QStringLiteral(" (%1)").arg(labelText);
+        }
+        if (!onlyKnownKeys(o, keysOf(table, more))) {
+            return false;
+        }
+        for (const JsonKey& k : table) {
+            if (k.key != nullptr && &k != &label && !readKey(o, k, layout, record)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The list `key` of a company: each object a record of R, read through `table` and checked by
+    // `check` (unless unchecked). `item`: the word that names an object in messages.
+    template <typename R, typename Check>
+    bool readList(const QJsonObject& o, const char* key, const QString& item,
+                  std::span<const JsonKey> table, Check check, std::vector<R>& out) {
         const QString companyItem = m_item;
-
-        const QJsonValue bronnen = o.value(QStringLiteral("bronnen"));
-        if (!bronnen.isUndefined() && !bronnen.isArray()) {
-            fail(QStringLiteral("\"bronnen\" moet een lijst zijn."));
-            return std::nullopt;
+        const QJsonValue list = o.value(QLatin1String(key));
+        if (!list.isUndefined() && !list.isArray()) {
+            fail(QStringLiteral("\"%1\" moet een lijst zijn.").arg(QLatin1String(key)));
+            return false;
         }
+        const store::Layout& layout = store::layoutOf<R>();
         int n = 0;
-        for (const QJsonValue& value : bronnen.toArray()) {
-            m_item = companyItem + QStringLiteral(", bron %1").arg(++n);
+        for (const QJsonValue& value : list.toArray()) {
+            m_item = companyItem + QStringLiteral(", %1 %2").arg(item).arg(++n);
             if (!value.isObject()) {
                 fail(QStringLiteral("is geen object."));
-                return std::nullopt;
+                return false;
             }
-            const QJsonObject b = value.toObject();
-            store::BronnenRecord r{};
-            QString id;
-            BronValues v;
-            if (!text(b, "id", 20, id, false)) {
-                return std::nullopt;
+            R r{};
+            if (layout.defaults != nullptr) {
+                layout.defaults(&r);
             }
-            if (!id.isEmpty()) {
-                m_item += QStringLiteral(" (%1)").arg(id);
+            const auto field = [&](std::string_view name) {
+                return store::fieldValue(layout, &r, name);
+            };
+            if (!readRecord(value.toObject(), table, &r, layout) || !range(check(field))) {
+                return false;
             }
-            if (!onlyKnownKeys(b, {"id", "x", "y", "ep_hoogte", "gem_gebouwhoogte", "ep_diameter",
-                                   "ep_uittreesnelheid", "e_aanvraag"}) ||
-                !whole(b, "x", v.xCoord, true) || !whole(b, "y", v.yCoord, true) ||
-                !number(b, "ep_hoogte", v.stHoogte, true) ||
-                !number(b, "gem_gebouwhoogte", v.gemGebHoogte, true) ||
-                !number(b, "ep_diameter", v.stBinnendiam, false) ||
-                !number(b, "ep_uittreesnelheid", v.stUittree, false) ||
-                !number(b, "e_aanvraag", v.eVergund, true) || !range(checkBronnen(v))) {
-                return std::nullopt;
-            }
-            store::setText(r.userId, id);
-            r.xCoord = v.xCoord;
-            r.yCoord = v.yCoord;
-            r.stHoogte = v.stHoogte;
-            r.gemgebhoogte = v.gemGebHoogte;
-            r.stBinnendiam = v.stBinnendiam;
-            r.stUittree = v.stUittree;
-            r.eVergund = v.eVergund;
-            c.bronnen.push_back(r);
-        }
-
-        const QJsonValue ggls = o.value(QStringLiteral("ggl"));
-        if (!ggls.isUndefined() && !ggls.isArray()) {
-            m_item = companyItem;
-            fail(QStringLiteral("\"ggl\" moet een lijst zijn."));
-            return std::nullopt;
-        }
-        n = 0;
-        for (const QJsonValue& value : ggls.toArray()) {
-            m_item = companyItem + QStringLiteral(", GGL %1").arg(++n);
-            if (!value.isObject()) {
-                fail(QStringLiteral("is geen object."));
-                return std::nullopt;
-            }
-            const QJsonObject g = value.toObject();
-            store::GeurgevlocRecord r{};
-            QString id;
-            GglValues v;
-            double norm = 0;
-            if (!text(g, "id", 20, id, false)) {
-                return std::nullopt;
-            }
-            if (!id.isEmpty()) {
-                m_item += QStringLiteral(" (%1)").arg(id);
-            }
-            if (!onlyKnownKeys(g, {"id", "x", "y", "geurnorm"}) || !whole(g, "x", v.xCoor, true) ||
-                !whole(g, "y", v.yCoor, true) || !number(g, "geurnorm", norm, true) ||
-                !range(checkGeurgevloc(v))) {
-                return std::nullopt;
-            }
-            store::setText(r.userId, id);
-            r.xCoor = v.xCoor;
-            r.yCoor = v.yCoor;
-            r.geurnorm = norm;
-            c.ggl.push_back(r);
+            out.push_back(r);
         }
         m_item = companyItem;
+        return true;
+    }
+
+    std::optional<Company> readCompany(const QJsonObject& o) {
+        Company c;
+        store::setText(c.bed.meteo, QStringLiteral("Schiphol"));
+        c.bed.aanmaakdatum = platform::today(m_clock);
+        if (!readRecord(o, kBedrijvenKeys, &c.bed, store::layoutOf<store::BedrijvenRecord>(),
+                        {"bronnen", "ggl"}) ||
+            !readList(
+                o, "bronnen", QStringLiteral("bron"), kBronnenKeys,
+                [](const FieldReader& f) { return checkBronnen(bronValues(f)); }, c.bronnen) ||
+            !readList(
+                o, "ggl", QStringLiteral("GGL"), kGeurgevlocKeys,
+                [](const FieldReader& f) { return checkGeurgevloc(gglValues(f)); }, c.ggl)) {
+            return std::nullopt;
+        }
         return c;
     }
 
@@ -387,40 +499,17 @@ std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
                                             false});
             return std::nullopt;
         }
-        QJsonObject company;
-        company.insert(QStringLiteral("naam"), store::text(bed.record().naam));
-        company.insert(QStringLiteral("meteo"), store::text(bed.record().meteo));
-        const QDate date = platform::dateOf(bed.record().aanmaakdatum);
-        if (date.isValid()) {
-            company.insert(QStringLiteral("aanmaakdatum"),
-                           date.toString(QStringLiteral("yyyyMMdd")));
-        }
+        QJsonObject company = jsonOf(kBedrijvenKeys, bed.layout(), bed.buffer());
         QJsonArray bronnen;
         bro.set(store::Key::BRO_By_Fk, store::KeyValue(id));
         while (bro.next() == store::Status::Ok && bro.record().fkBedrijf == id) {
-            const auto& r = bro.record();
-            QJsonObject b;
-            b.insert(QStringLiteral("id"), store::text(r.userId));
-            b.insert(QStringLiteral("x"), r.xCoord);
-            b.insert(QStringLiteral("y"), r.yCoord);
-            b.insert(QStringLiteral("ep_hoogte"), r.stHoogte);
-            b.insert(QStringLiteral("gem_gebouwhoogte"), r.gemgebhoogte);
-            b.insert(QStringLiteral("ep_diameter"), r.stBinnendiam);
-            b.insert(QStringLiteral("ep_uittreesnelheid"), r.stUittree);
-            b.insert(QStringLiteral("e_aanvraag"), r.eVergund);
-            bronnen.append(b);
+            bronnen.append(jsonOf(kBronnenKeys, bro.layout(), bro.buffer()));
         }
         company.insert(QStringLiteral("bronnen"), bronnen);
         QJsonArray ggls;
         ggl.set(store::Key::GGL_By_Fk, store::KeyValue(id));
         while (ggl.next() == store::Status::Ok && ggl.record().fkBedrijf == id) {
-            const auto& r = ggl.record();
-            QJsonObject g;
-            g.insert(QStringLiteral("id"), store::text(r.userId));
-            g.insert(QStringLiteral("x"), r.xCoor);
-            g.insert(QStringLiteral("y"), r.yCoor);
-            g.insert(QStringLiteral("geurnorm"), r.geurnorm);
-            ggls.append(g);
+            ggls.append(jsonOf(kGeurgevlocKeys, ggl.layout(), ggl.buffer()));
         }
         company.insert(QStringLiteral("ggl"), ggls);
         list.append(company);

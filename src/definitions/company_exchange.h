@@ -17,12 +17,28 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "store/dictionary.h"
 
 namespace definitions {
+
+// How a JSON key carries a field of a record: every field of the layout is named, those that the
+// file does not hold with no key (the link to the company is the nesting). Texts hold what their
+// field holds; whole numbers go to Int32 fields, numbers to Double fields; `date` writes a day
+// number as yyyymmdd. The first key is the record's label, read first to name the item in
+// messages; the others are read, and listed in messages, in table order.
+struct JsonKey {
+    const char* field;
+    const char* key;  // nullptr: not in the file
+    bool required = false;
+    bool date = false;
+};
+
+// The table of BEDRIJVEN, BRONNEN or GEURGEVLOC; empty for the other files.
+[[nodiscard]] std::span<const JsonKey> jsonKeys(store::FileId file);
 
 struct ImportOptions {
     // Store the values as given, without the range checks of the forms (migrations, and data

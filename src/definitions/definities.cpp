@@ -50,31 +50,15 @@ const platform::ui::core::Columns& bronnenColumns() {
     return columns;
 }
 
-std::vector<QVariant> bedrijvenCells(const store::BedrijvenRecord& r) {
-    return {QVariant(store::text(r.naam)), QVariant(store::text(r.meteo)),
-            QVariant(static_cast<int>(r.aanmaakdatum))};
-}
+// The fields of each list's file that it does not show: the record's identifier is the row's own;
+// the link to the company is the range of the two lower lists.
+const char* const kBedrijvenHidden[] = {"ID"};
+const char* const kGeurgevlocHidden[] = {"ID", "GEURBELASTING"};
+const char* const kBronnenHidden[] = {"ID"};
 
-std::vector<QVariant> geurgevlocCells(const store::GeurgevlocRecord& r) {
-    const double geurnorm = r.geurnorm;
-    return {QVariant(store::text(r.userId)), QVariant(static_cast<int>(r.xCoor)),
-            QVariant(static_cast<int>(r.yCoor)), QVariant(geurnorm)};
-}
-
-std::vector<QVariant> bronnenCells(const store::BronnenRecord& r) {
-    const double stHoogte = r.stHoogte;
-    const double gemgebhoogte = r.gemgebhoogte;
-    const double stBinnendiam = r.stBinnendiam;
-    const double stUittree = r.stUittree;
-    const double eVergund = r.eVergund;
-    return {QVariant(store::text(r.userId)),
-            QVariant(static_cast<int>(r.xCoord)),
-            QVariant(static_cast<int>(r.yCoord)),
-            QVariant(stHoogte),
-            QVariant(gemgebhoogte),
-            QVariant(stBinnendiam),
-            QVariant(stUittree),
-            QVariant(eVergund)};
+// A column's field of the list's file: "X_COORD" of "BRO:X_COORD".
+QByteArray fieldName(const platform::ui::core::ColumnInfo& column) {
+    return column.field.mid(column.field.indexOf(QLatin1Char(':')) + 1).toLatin1();
 }
 
 int rowOf(const std::vector<int32_t>& ids, int32_t id) {
@@ -86,6 +70,38 @@ int rowOf(const std::vector<int32_t>& ids, int32_t id) {
 }
 
 }  // namespace
+
+store::FileId fileOf(BrowseList list) {
+    switch (list) {
+        case BrowseList::Geurgevloc:
+            return store::FileId::GEURGEVLOC;
+        case BrowseList::Bronnen:
+            return store::FileId::BRONNEN;
+        case BrowseList::Bedrijven:
+            break;
+    }
+    return store::FileId::BEDRIJVEN;
+}
+
+std::vector<QByteArray> shownFields(BrowseList list) {
+    std::vector<QByteArray> names;
+    for (const platform::ui::core::ColumnInfo& column : columnsOf(list)) {
+        names.push_back(fieldName(column));
+    }
+    return names;
+}
+
+std::span<const char* const> hiddenFields(BrowseList list) {
+    switch (list) {
+        case BrowseList::Geurgevloc:
+            return kGeurgevlocHidden;
+        case BrowseList::Bronnen:
+            return kBronnenHidden;
+        case BrowseList::Bedrijven:
+            break;
+    }
+    return kBedrijvenHidden;
+}
 
 const platform::ui::core::Columns& columnsOf(BrowseList list) {
     switch (list) {
@@ -179,43 +195,35 @@ void DefinitiesPresenter::read(BrowseList list) {
     Rows& r = rows(list);
     r.ids.clear();
     r.cells.clear();
-    auto& dict = m_context.dictionary;
-    switch (list) {
-        case BrowseList::Bedrijven: {
-            auto& bed = dict.bedrijven();
-            bed.set(store::Key::BED_By_Id);
-            while (bed.next() == store::Status::Ok) {
-                r.ids.push_back(bed.record().id);
-                r.cells.push_back(bedrijvenCells(bed.record()));
-            }
-            break;
+    const int32_t company = list == BrowseList::Bedrijven ? 0 : companyId();
+    if (list != BrowseList::Bedrijven && company == 0) {
+        order(list);
+        return;
+    }
+    store::FileManager& file = *m_context.dictionary.relations(fileOf(list)).file();
+    const store::Layout& layout = file.layout();
+    std::vector<const store::Field*> fields;
+    for (const QByteArray& name : shownFields(list)) {
+        fields.push_back(store::findField(layout, name.toStdString()));
+    }
+    // The company list in identifier order; the lower lists the company's records by its key.
+    const store::Field* link = nullptr;
+    if (list == BrowseList::Bedrijven) {
+        file.set(store::Key::BED_By_Id);
+    } else {
+        const store::Relation* relation = store::parentRelation(fileOf(list));
+        link = store::findField(layout, relation->childField);
+        file.set(relation->childKey, store::KeyValue(company));
+    }
+    while (file.next() == store::Status::Ok &&
+           (link == nullptr || store::fieldValue(*link, file.buffer()).toInt() == company)) {
+        r.ids.push_back(store::fieldValue(layout.fields.front(), file.buffer()).toInt());
+        std::vector<QVariant> cells;
+        for (const store::Field* field : fields) {
+            cells.push_back(field != nullptr ? store::fieldValue(*field, file.buffer())
+                                             : QVariant());
         }
-        case BrowseList::Geurgevloc: {
-            const int32_t company = companyId();
-            if (company == 0) {
-                break;
-            }
-            auto& ggl = dict.geurgevloc();
-            ggl.set(store::Key::GGL_By_Fk, store::KeyValue(company));
-            while (ggl.next() == store::Status::Ok && ggl.record().fkBedrijf == company) {
-                r.ids.push_back(ggl.record().id);
-                r.cells.push_back(geurgevlocCells(ggl.record()));
-            }
-            break;
-        }
-        case BrowseList::Bronnen: {
-            const int32_t company = companyId();
-            if (company == 0) {
-                break;
-            }
-            auto& bro = dict.bronnen();
-            bro.set(store::Key::BRO_By_Fk, store::KeyValue(company));
-            while (bro.next() == store::Status::Ok && bro.record().fkBedrijf == company) {
-                r.ids.push_back(bro.record().id);
-                r.cells.push_back(bronnenCells(bro.record()));
-            }
-            break;
-        }
+        r.cells.push_back(std::move(cells));
     }
     order(list);
 }

@@ -24,9 +24,11 @@
 #include "platform/ui/core/sort_header.h"
 #include "store/dictionary.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <span>
 #include <vector>
 
 namespace definitions {
@@ -57,6 +59,11 @@ public:
 
 // The columns of each list: headers, row field names, widths (dialog units), pictures.
 [[nodiscard]] const platform::ui::core::Columns& columnsOf(BrowseList list);
+// The file a list shows, the fields its columns show (in column order) and the fields of that file
+// it leaves out on purpose.
+[[nodiscard]] store::FileId fileOf(BrowseList list);
+[[nodiscard]] std::vector<QByteArray> shownFields(BrowseList list);
+[[nodiscard]] std::span<const char* const> hiddenFields(BrowseList list);
 
 class DefinitiesPresenter {
 public:

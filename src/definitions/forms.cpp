@@ -306,15 +306,7 @@ QString UpdateBronnenPresenter::caption() const {
 }
 
 std::optional<RangeViolation> UpdateBronnenPresenter::check() const {
-    BronValues b;
-    b.xCoord = toInt32(value("X_COORD"));
-    b.yCoord = toInt32(value("Y_COORD"));
-    b.stHoogte = value("ST_HOOGTE").toDouble();
-    b.gemGebHoogte = value("GEMGEBHOOGTE").toDouble();
-    b.stBinnendiam = value("ST_BINNENDIAM").toDouble();
-    b.stUittree = value("ST_UITTREE").toDouble();
-    b.eVergund = value("E_VERGUND").toDouble();
-    return checkBronnen(b);
+    return checkBronnen(bronValues([this](std::string_view name) { return value(name); }));
 }
 
 void UpdateBronnenPresenter::remember() {
@@ -344,7 +336,7 @@ QString UpdateGeurGevLocPresenter::caption() const {
 }
 
 std::optional<RangeViolation> UpdateGeurGevLocPresenter::check() const {
-    return checkGeurgevloc(GglValues{toInt32(value("X_COOR")), toInt32(value("Y_COOR"))});
+    return checkGeurgevloc(gglValues([this](std::string_view name) { return value(name); }));
 }
 
 void UpdateGeurGevLocPresenter::remember() {

@@ -1,6 +1,7 @@
 #include "range_checks.h"
 
 #include "definitions/messages.h"
+#include "store/records.h"
 
 namespace definitions {
 namespace {
@@ -29,6 +30,22 @@ std::optional<RangeViolation> checkCoordinates(int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+BronValues bronValues(const FieldReader& field) {
+    BronValues v;
+    v.xCoord = store::toInt32(field("X_COORD"));
+    v.yCoord = store::toInt32(field("Y_COORD"));
+    v.stHoogte = field("ST_HOOGTE").toDouble();
+    v.gemGebHoogte = field("GEMGEBHOOGTE").toDouble();
+    v.stBinnendiam = field("ST_BINNENDIAM").toDouble();
+    v.stUittree = field("ST_UITTREE").toDouble();
+    v.eVergund = field("E_VERGUND").toDouble();
+    return v;
+}
+
+GglValues gglValues(const FieldReader& field) {
+    return GglValues{store::toInt32(field("X_COOR")), store::toInt32(field("Y_COOR"))};
+}
 
 std::optional<RangeViolation> checkBronnen(const BronValues& v) {
     if (auto violation = checkCoordinates(v.xCoord, v.yCoord)) {

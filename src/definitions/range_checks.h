@@ -4,8 +4,11 @@
 // copies of a saved calculation have wider record rules of their own.
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "definitions/messages.h"
 #include "platform/messages.h"
@@ -35,6 +38,11 @@ struct GglValues {
     int32_t xCoor = 0;  // GGL:X_COOR
     int32_t yCoor = 0;  // GGL:Y_COOR
 };
+
+// The values read by field name ("X_COORD") from a form or a record of BRONNEN or GEURGEVLOC.
+using FieldReader = std::function<QVariant(std::string_view name)>;
+[[nodiscard]] BronValues bronValues(const FieldReader& field);
+[[nodiscard]] GglValues gglValues(const FieldReader& field);
 
 // Checks in the form's order (X, Y, building height before stack height, diameter, exit
 // velocity, emission), bounds inclusive, and stops at the first violation.

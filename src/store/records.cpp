@@ -118,6 +118,19 @@ void setFieldValue(const Field& field, void* record, const QVariant& value) {
     }
 }
 
+void copyFields(const Layout& layout, const void* from, void* to,
+                std::span<const char* const> keep) {
+    for (const Field& f : layout.fields) {
+        const bool kept = std::any_of(keep.begin(), keep.end(), [&f](const char* name) {
+            return std::string_view(name) == f.name;
+        });
+        if (!kept) {
+            std::memcpy(static_cast<char*>(to) + f.offset,
+                        static_cast<const char*>(from) + f.offset, f.size);
+        }
+    }
+}
+
 QVariant fieldValue(const Layout& layout, const void* record, std::string_view name) {
     const Field* field = findField(layout, name);
     return field != nullptr ? fieldValue(*field, record) : QVariant();
@@ -314,14 +327,42 @@ std::span<const Relation> relations() {
     return kRelations;
 }
 
-const char* parentField(FileId file) {
+const Relation* parentRelation(FileId file) {
     const FileId base = baseFile(file);
     for (const Relation& r : kRelations) {
         if (r.child == base) {
-            return r.childField;
+            return &r;
         }
     }
     return nullptr;
+}
+
+const char* parentField(FileId file) {
+    const Relation* r = parentRelation(file);
+    return r != nullptr ? r->childField : nullptr;
+}
+
+QStringList mappingGaps(FileId file, std::span<const char* const> names) {
+    const Layout& layout = layoutOf(file);
+    const char* link = parentField(file);
+    QStringList gaps;
+    for (const Field& f : layout.fields) {
+        const auto count = std::count_if(names.begin(), names.end(), [&f](const char* name) {
+            return name != nullptr && std::string_view(name) == f.name;
+        });
+        if (count == 0 && (link == nullptr || std::string_view(link) != f.name)) {
+            gaps.append(QStringLiteral("missing ") + QLatin1String(f.name));
+        } else if (count > 1) {
+            gaps.append(QStringLiteral("twice ") + QLatin1String(f.name));
+        }
+    }
+    for (const char* name : names) {
+        if (name == nullptr || findField(layout, name) == nullptr) {
+            gaps.append(QStringLiteral("unknown ") +
+                        QLatin1String(name != nullptr ? name : "(none)"));
+        }
+    }
+    return gaps;
 }
 
 FileId baseFile(FileId file) {

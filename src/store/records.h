@@ -8,12 +8,14 @@
 // text()/setText() to move them to and from QString.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace store {
 
@@ -243,6 +245,9 @@ struct Layout;
 [[nodiscard]] const Field* findField(const Layout& layout, std::string_view name);
 [[nodiscard]] QVariant fieldValue(const Field& field, const void* record);
 void setFieldValue(const Field& field, void* record, const QVariant& value);
+// Copies every field of `from` into `to`, two records of `layout`, except the fields `keep` names.
+void copyFields(const Layout& layout, const void* from, void* to,
+                std::span<const char* const> keep);
 // The same by name; a name the layout does not have reads as an invalid QVariant and is not set.
 [[nodiscard]] QVariant fieldValue(const Layout& layout, const void* record, std::string_view name);
 void setFieldValue(const Layout& layout, void* record, std::string_view name,
@@ -330,8 +335,9 @@ struct Relation {
 // Every relation, parents before their children's own children (the order in which opening and
 // deleting reach them).
 [[nodiscard]] std::span<const Relation> relations();
-// The field by which a record of `file` (or of the file it is an alias of) belongs to its parent
-// record ("FK_BEDRIJF"); nullptr for a file without a parent.
+// The relation by which a record of `file` (or of the file it is an alias of) belongs to its
+// parent record, and the field of that link ("FK_BEDRIJF"); nullptr for a file without a parent.
+[[nodiscard]] const Relation* parentRelation(FileId file);
 [[nodiscard]] const char* parentField(FileId file);
 
 // The layout of a physical file; aliases map to their base file's layout.
@@ -342,6 +348,44 @@ struct Relation {
 [[nodiscard]] const char* fileLabel(FileId file);
 [[nodiscard]] const char* filePrefix(FileId file);
 [[nodiscard]] FileId baseFile(FileId file);
+
+// The file of a record layout: layoutOf<BronnenRecord>() is the layout of BRONNEN.
+// clang-format off
+constexpr FileId fileOf(const BedrijvenRecord*) { return FileId::BEDRIJVEN; }
+constexpr FileId fileOf(const BronnenRecord*) { return FileId::BRONNEN; }
+constexpr FileId fileOf(const GeurgevlocRecord*) { return FileId::GEURGEVLOC; }
+constexpr FileId fileOf(const BerekeningenRecord*) { return FileId::BEREKENINGEN; }
+constexpr FileId fileOf(const BerbronRecord*) { return FileId::BERBRON; }
+constexpr FileId fileOf(const BergglRecord*) { return FileId::BERGGL; }
+constexpr FileId fileOf(const BergridRecord*) { return FileId::BERGRID; }
+// clang-format on
+template <typename R>
+[[nodiscard]] const Layout& layoutOf() {
+    return layoutOf(fileOf(static_cast<const R*>(nullptr)));
+}
+
+// ---- Mapping tables ---------------------------------------------------------------------------
+// A table that carries the fields of a layout to something else (a row of the result grid, the
+// keys of a JSON object, the columns of a list) names every field of the layout once, also the
+// fields it leaves out on purpose; only the link to the parent record (parentField) is left to
+// whoever writes the record. A field added to a layout then shows up as a gap of every table.
+
+// The gaps of a table over `file`'s layout that names `names`: "missing X" for a field it does not
+// name, "unknown X" for a name that is no field of the layout, "twice X" for a field named twice.
+// Empty when the table covers the layout.
+[[nodiscard]] QStringList mappingGaps(FileId file, std::span<const char* const> names);
+// The same for a table of entries that name their field in `field`.
+template <typename Table>
+requires requires(const Table& table) {
+    table.begin()->field;
+}
+[[nodiscard]] QStringList mappingGaps(FileId file, const Table& table) {
+    std::vector<const char*> names;
+    for (const auto& entry : table) {
+        names.push_back(entry.field);
+    }
+    return mappingGaps(file, std::span<const char* const>(names));
+}
 
 // Roughness grid: 2818 columns from X = 0 and 3250 rows from Y = 300000, 100 m cells.
 inline constexpr int32_t kRuwheidColumns = 2818;

@@ -2,6 +2,7 @@
 
 #include "calculation/bedrijf.h"
 #include "calculation/cli_report.h"
+#include "calculation/gridq_rows.h"
 #include "platform/calendar.h"
 #include "platform/clock.h"
 #include "store/dictionary.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -423,3 +426,111 @@ TEST_F(Store, CalcFromTheCommandLineRunsSavesListsShowsAndDeletes) {
 }
 
 }  // namespace
+
+namespace calculation {
+namespace {
+
+// Each row table names every field of the layouts it serves (a field added to a layout fails
+// here until the table says whether the row carries it) and only fields the row has.
+TEST(RowLinks, CoverEveryFieldOfTheirLayouts) {
+    const struct {
+        store::FileId file;
+        std::span<const RowLink> links;
+    } tables[] = {{store::FileId::BRONNEN, emissionPointLinks()},
+                  {store::FileId::BERBRON, emissionPointLinks()},
+                  {store::FileId::GEURGEVLOC, locationLinks()},
+                  {store::FileId::BERGGL, locationLinks()}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(store::fileLabel(t.file));
+        const QStringList gaps = store::mappingGaps(t.file, t.links);
+        EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QStringLiteral(", ")).toStdString();
+        for (const RowLink& link : t.links) {
+            EXPECT_NE(findGridqField(link.gridq), nullptr) << link.gridq;
+        }
+    }
+}
+
+// Every field of the row reads back what was set into it, and no other field's value.
+TEST(RowLinks, EachFieldOfTheRowIsItsOwn) {
+    GridqRow row;
+    int n = 0;
+    for (const GridqField& f : gridqFields()) {
+        ++n;
+        const std::string_view name = f.name;
+        f.set(row, name == "USERID" ? QVariant(QString::number(n))
+                   : name == "TYPE" ? QVariant(QStringLiteral("B"))
+                                    : QVariant(n));
+    }
+    n = 0;
+    for (const GridqField& f : gridqFields()) {
+        ++n;
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(findGridqField(f.name), &f);
+        const std::string_view name = f.name;
+        if (name == "USERID") {
+            EXPECT_EQ(f.get(row).toString(), padUserId(QString::number(n)));
+        } else if (name == "TYPE") {
+            EXPECT_EQ(f.get(row).toString(), QStringLiteral("B"));
+        } else {
+            EXPECT_EQ(f.get(row).toDouble(), n);
+        }
+    }
+    EXPECT_EQ(findGridqField("GQ:XPOS"), findGridqField("XPOS"));
+    EXPECT_EQ(findGridqField("XPOSITION"), nullptr);
+}
+
+// A record read into a row and frozen again keeps every field the row carries; the frozen copy
+// keeps the load, which the company's own file does not give.
+TEST(RowLinks, ARowFrozenKeepsWhatItCarries) {
+    store::BronnenRecord bro{};
+    bro.id = 7;
+    bro.fkBedrijf = 3;
+    store::setText(bro.userId, QStringLiteral("EP1"));
+    bro.xCoord = 155000;
+    bro.yCoord = 463000;
+    bro.gemgebhoogte = 5.25;
+    bro.stHoogte = 6.5;
+    bro.stBinnendiam = 0.55;
+    bro.stUittree = 4.125;
+    bro.eVergund = 12000.5;
+    const GridqRow b = emissionPointRow(bro);
+    EXPECT_TRUE(b.isBron());
+    EXPECT_EQ(b.userId, padUserId(QStringLiteral("EP1")));
+    EXPECT_EQ(b.id, 7);
+    store::BerbronRecord bb{};
+    bb.id = 99;
+    putRow(b, bb);
+    EXPECT_EQ(static_cast<int>(bb.id), 99);  // the copy keeps its own identifier
+    for (const char* field : {"USER_ID", "X_COORD", "Y_COORD", "GEMGEBHOOGTE", "ST_HOOGTE",
+                              "ST_BINNENDIAM", "ST_UITTREE", "E_VERGUND"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(store::fieldValue(store::layoutOf<store::BerbronRecord>(), &bb, field),
+                  store::fieldValue(store::layoutOf<store::BronnenRecord>(), &bro, field));
+    }
+
+    store::GeurgevlocRecord ggl{};
+    ggl.id = 8;
+    store::setText(ggl.userId, QStringLiteral("Woning 1"));
+    ggl.xCoor = 155300;
+    ggl.yCoor = 463100;
+    ggl.geurnorm = 2.5;
+    ggl.geurbelasting = 9.0;  // stays out of the row: a company's location has no load yet
+    GridqRow g = locationRow(ggl);
+    EXPECT_TRUE(g.isGgl());
+    EXPECT_EQ(g.value, 0.0);
+    EXPECT_EQ(g.limit, 2.5);
+    EXPECT_EQ(g.xPos, 155300);
+    EXPECT_EQ(g.yPos, 463100);
+    setLoad(g, 3.75);
+    store::BergglRecord bg{};
+    putRow(g, bg);
+    EXPECT_EQ(store::text(bg.userId), QStringLiteral("Woning 1"));
+    EXPECT_EQ(static_cast<int>(bg.xCoor), 155300);
+    EXPECT_EQ(static_cast<int>(bg.yCoor), 463100);
+    EXPECT_EQ(static_cast<double>(bg.geurnorm), 2.5);
+    EXPECT_EQ(static_cast<double>(bg.geurbelasting), 3.75);
+    EXPECT_EQ(static_cast<int>(bg.id), 0);
+}
+
+}  // namespace
+}  // namespace calculation

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,56 @@ TEST_F(Copy, CopiesTheCompanyWithAllItsRows) {
     EXPECT_NE(copy(), 0);
     EXPECT_EQ(counts(), (std::array<int64_t, 3>{2, 6, 4}));
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// Every field of an emission point and of a location is the source's, whatever the layout holds:
+// only the identifier and the link to the company are the copy's own.
+TEST_F(Copy, EachRowKeepsEveryFieldOfItsSource) {
+    const std::pair<store::FileManager*, store::Key> files[] = {
+        {&dictionary->bronnen(), store::Key::BRO_By_Fk},
+        {&dictionary->geurgevloc(), store::Key::GGL_By_Fk}};
+    // One more row of each with a value of its own in every field (a number per field, the
+    // label a text).
+    for (const auto& [file, key] : files) {
+        const store::Layout& layout = file->layout();
+        int n = 0;
+        for (const store::Field& f : layout.fields) {
+            ++n;
+            const bool isText =
+                f.type == store::FieldType::FixedText || f.type == store::FieldType::CText;
+            store::setFieldValue(
+                f, file->buffer(),
+                isText ? QVariant(QStringLiteral("Rij %1").arg(n))
+                       : QVariant(400000 + n + 0.25 * (f.type != store::FieldType::Int32)));
+        }
+        store::setFieldValue(layout, file->buffer(), store::parentField(file->id()), source);
+        ASSERT_EQ(file->insert(), store::Status::Ok);
+    }
+    const int32_t copied = copy();
+    ASSERT_NE(copied, 0);
+    for (const auto& [file, key] : files) {
+        const store::Layout& layout = file->layout();
+        const char* link = store::parentField(file->id());
+        const auto rowsOf = [&, file = file, key = key](int32_t company) {
+            std::vector<std::vector<QVariant>> rows;
+            file->set(key, store::KeyValue(company));
+            while (file->next() == store::Status::Ok &&
+                   store::fieldValue(layout, file->buffer(), link).toInt() == company) {
+                std::vector<QVariant> row;
+                for (const store::Field& f : layout.fields) {
+                    if (std::string_view(f.name) != "ID" && std::string_view(f.name) != link) {
+                        row.push_back(store::fieldValue(f, file->buffer()));
+                    }
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        };
+        SCOPED_TRACE(layout.label);
+        const auto original = rowsOf(source);
+        EXPECT_EQ(original.size(), layout.label == std::string_view("BRONNEN") ? 4u : 3u);
+        EXPECT_EQ(rowsOf(copied), original);
+    }
 }
 
 // A row that cannot be stored takes the whole copy with it: no company without its rows.

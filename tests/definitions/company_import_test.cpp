@@ -205,6 +205,65 @@ TEST(Import, KeysThatMayBeLeftOutGetTheValuesOfANewRecord) {
     EXPECT_EQ(store::text(bro.record().userId), QString());
 }
 
+// The export to the byte: keys in the order the JSON writer sorts them, whole numbers without a
+// decimal point, the date as yyyymmdd; what is exported imports back to the same records.
+TEST(Export, TheFileToTheByte) {
+    Home h;
+    const auto ids = h.import(QByteArray(
+        R"({"bedrijven":[{"naam":"Jansen","meteo":"Eindhoven","aanmaakdatum":"20261211",)"
+        R"("bronnen":[{"id":"EP1","x":155000,"y":463000,"ep_hoogte":6.5,"gem_gebouwhoogte":5.25,)"
+        R"("ep_diameter":0.55,"ep_uittreesnelheid":4,"e_aanvraag":12000.5}],)"
+        R"("ggl":[{"id":"Woning 1","x":155300,"y":463100,"geurnorm":2.5}]}]})"));
+    ASSERT_TRUE(ids.has_value());
+    const auto exported = definitions::exportCompanies(h.dict, h.sink, *ids);
+    ASSERT_TRUE(exported.has_value());
+    EXPECT_EQ(QString::fromUtf8(*exported), QStringLiteral(R"({
+    "bedrijven": [
+        {
+            "aanmaakdatum": "20261211",
+            "bronnen": [
+                {
+                    "e_aanvraag": 12000.5,
+                    "ep_diameter": 0.55,
+                    "ep_hoogte": 6.5,
+                    "ep_uittreesnelheid": 4,
+                    "gem_gebouwhoogte": 5.25,
+                    "id": "EP1",
+                    "x": 155000,
+                    "y": 463000
+                }
+            ],
+            "ggl": [
+                {
+                    "geurnorm": 2.5,
+                    "id": "Woning 1",
+                    "x": 155300,
+                    "y": 463100
+                }
+            ],
+            "meteo": "Eindhoven",
+            "naam": "Jansen"
+        }
+    ]
+}
+)"));
+    Home again;
+    const auto reimported = again.import(*exported);
+    ASSERT_TRUE(reimported.has_value());
+    EXPECT_EQ(definitions::exportCompanies(again.dict, again.sink, *reimported), exported);
+}
+
+// Each key table names every field of its file, with its key or with none, so that a field
+// added to a layout fails here until it has a key or is left out on purpose.
+TEST(Export, EveryFieldHasItsKeyOrNone) {
+    for (const store::FileId file :
+         {store::FileId::BEDRIJVEN, store::FileId::BRONNEN, store::FileId::GEURGEVLOC}) {
+        SCOPED_TRACE(store::fileLabel(file));
+        const QStringList gaps = store::mappingGaps(file, definitions::jsonKeys(file));
+        EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 // ---- fuzzing ----------------------------------------------------------------------------------
 
 // The format as the tests know it: the keys of each level and which of them are required.

@@ -51,6 +51,7 @@ class TestDefinitionsPresenters : public QObject {
 private slots:
     void formLeftWithoutAnswerReleasesIdentifier();
     void refusedUpdateWithoutFormsSink();
+    void listsAccountForEveryField();
 };
 
 void TestDefinitionsPresenters::formLeftWithoutAnswerReleasesIdentifier() {
@@ -110,6 +111,48 @@ void TestDefinitionsPresenters::refusedUpdateWithoutFormsSink() {
     QCOMPARE(f.dict.geurgevloc().record().xCoor, 1200);
     other.geurgevlocRelations().close();
     f.dict.geurgevlocRelations().close();
+}
+
+// Each list shows or leaves out on purpose every field of its file (a field added to a layout
+// fails here until the list says which), and shows a record's values in its columns' order.
+void TestDefinitionsPresenters::listsAccountForEveryField() {
+    for (const BrowseList list :
+         {BrowseList::Bedrijven, BrowseList::Geurgevloc, BrowseList::Bronnen}) {
+        std::vector<const char*> names;
+        const std::vector<QByteArray> shown = shownFields(list);
+        for (const QByteArray& name : shown) {
+            names.push_back(name.constData());
+        }
+        for (const char* hidden : hiddenFields(list)) {
+            names.push_back(hidden);
+        }
+        const QStringList gaps = store::mappingGaps(fileOf(list), names);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(u", "_s)));
+    }
+
+    Fixture f;
+    auto& bed = f.dict.bedrijven();
+    f.dict.bedrijvenRelations().open();
+    store::setText(bed.record().naam, u"Jansen"_s);
+    QVERIFY(bed.insert() == store::Status::Ok);
+    auto& bro = f.dict.bronnen();
+    bro.record().fkBedrijf = bed.record().id;
+    store::setText(bro.record().userId, u"EP1"_s);
+    bro.record().xCoord = 155000;
+    bro.record().yCoord = 463000;
+    bro.record().stHoogte = 6.5;
+    bro.record().gemgebhoogte = 5.25;
+    bro.record().stBinnendiam = 0.55;
+    bro.record().stUittree = 4.5;
+    bro.record().eVergund = 12000;
+    QVERIFY(bro.insert() == store::Status::Ok);
+    f.dict.bedrijvenRelations().close();
+    DefinitiesPresenter browser(f.context, f.view);
+    QCOMPARE(browser.rowCount(BrowseList::Bronnen), 1);
+    const QVariantList expected{u"EP1"_s, 155000, 463000, 6.5, 5.25, 0.55, 4.5, 12000.0};
+    for (int c = 0; c < expected.size(); ++c) {
+        QCOMPARE(browser.value(BrowseList::Bronnen, 0, c), expected[c]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDefinitionsPresenters)
