@@ -211,21 +211,14 @@ ZIVIRARE_INLINE Floats log2F(Floats x) {
     return t * p + e;
 }
 
-// tan a for the angles of the sigma-y formula (0 to 1.2 rad): series of sin and cos.
+// tan a for the angles of the sigma-y formula (0.04 to 0.73 rad: class F at 100 km to class A
+// at 1 m): the Pade approximant of degrees 5 and 4, a (945 - 105 a^2 + a^4) / (945 - 420 a^2 +
+// 15 a^4), relative error below 1e-8 there.
 ZIVIRARE_INLINE Floats tanF(Floats a) {
     const Floats a2 = a * a;
-    Floats s = splat(1.0f / 362880);
-    s = s * a2 - 1.0f / 5040;
-    s = s * a2 + 1.0f / 120;
-    s = s * a2 - 1.0f / 6;
-    s = s * a2 + 1.0f;
-    Floats c = splat(-1.0f / 3628800);
-    c = c * a2 + 1.0f / 40320;
-    c = c * a2 - 1.0f / 720;
-    c = c * a2 + 1.0f / 24;
-    c = c * a2 - 0.5f;
-    c = c * a2 + 1.0f;
-    return a * s * rcpF(c);
+    const Floats numerator = (a2 - 105.0f) * a2 + 945.0f;
+    const Floats denominator = (15.0f * a2 - 420.0f) * a2 + 945.0f;
+    return a * numerator * rcpF(denominator);
 }
 
 constexpr float kLog2e = 1.44269504088896341f;
