@@ -17,7 +17,7 @@ const char* const kNotCopied[] = {"ID"};
 }  // namespace
 
 QString proposedCopyName(const QString& sourceName) {
-    return (QStringLiteral("Kopie van ") + platform::trimRight(sourceName)).left(kCopyNameLength);
+    return (kKopieVan + platform::trimRight(sourceName)).left(kCopyNameLength);
 }
 
 CompanyCopy::CompanyCopy(store::Dictionary& dictionary, platform::MessageSink& messages,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions/messages.h"
 #include "definitions/range_checks.h"
 #include "platform/calendar.h"
 #include "platform/cp1252.h"
@@ -20,8 +21,6 @@
 
 namespace definitions {
 namespace {
-
-const QString kTitle = QStringLiteral("Importeren");
 
 // A key as it can be shown: control characters as blanks, at most 40 characters.
 QString printable(const QString& key) {
@@ -150,14 +149,12 @@ public:
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
         if (error.error != QJsonParseError::NoError) {
-            fail(QStringLiteral("Het bestand is geen geldige JSON (teken %1): %2")
-                     .arg(error.offset)
-                     .arg(error.errorString()));
+            fail(kGeenJson.arg(error.offset).arg(error.errorString()));
             return std::nullopt;
         }
         const QJsonValue list = doc.object().value(QStringLiteral("bedrijven"));
         if (!doc.isObject() || !list.isArray()) {
-            fail(QStringLiteral("Het bestand heeft geen lijst \"bedrijven\"."));
+            fail(kGeenLijstBedrijven);
             return std::nullopt;
         }
         if (!onlyKnownKeys(doc.object(), {"bedrijven"})) {
@@ -167,9 +164,9 @@ public:
         int n = 0;
         for (const QJsonValue& value : list.toArray()) {
             ++n;
-            m_item = QStringLiteral("Bedrijf %1").arg(n);
+            m_item = kItemBedrijf.arg(n);
             if (!value.isObject()) {
-                fail(QStringLiteral("is geen object."));
+                fail(kGeenObject);
                 return std::nullopt;
             }
             auto company = readCompany(value.toObject());
@@ -182,7 +179,7 @@ public:
     }
 
 private:
-    void fail(const QString& text, const QString& title = kTitle) {
+    void fail(const QString& text, const QString& title = kImporteren) {
         const QString shown = m_item.isEmpty() ? text : m_item + QStringLiteral(": ") + text;
         m_messages.show(platform::Message{title, shown, platform::Icon::Warning, platform::Ok,
                                           platform::Ok, false});
@@ -195,8 +192,7 @@ private:
                 return it.key() == QLatin1String(k);
             });
             if (!isKnown) {
-                fail(QStringLiteral("onbekende sleutel \"%1\"; bekend zijn %2.")
-                         .arg(printable(it.key()), keyList(known)));
+                fail(kOnbekendeSleutel.arg(printable(it.key()), keyList(known)));
                 return false;
             }
         }
@@ -208,33 +204,28 @@ private:
         const QJsonValue v = o.value(QLatin1String(name));
         if (v.isUndefined() || v.isNull()) {
             if (required) {
-                fail(QStringLiteral("\"%1\" ontbreekt.").arg(QLatin1String(name)));
+                fail(kSleutelOntbreekt.arg(QLatin1String(name)));
                 return false;
             }
             return true;
         }
         if (!v.isString()) {
-            fail(QStringLiteral("\"%1\" moet een tekst zijn.").arg(QLatin1String(name)));
+            fail(kMoetTekstZijn.arg(QLatin1String(name)));
             return false;
         }
         out = v.toString();
         // A line break or tab would break the line-oriented model input files.
         if (std::any_of(out.cbegin(), out.cend(),
                         [](QChar ch) { return ch.category() == QChar::Other_Control; })) {
-            fail(QStringLiteral("\"%1\" bevat een stuurteken (zoals een regelovergang of tab); "
-                                "dat kan niet in een naam of label.")
-                     .arg(QLatin1String(name)));
+            fail(kStuurteken.arg(QLatin1String(name)));
             return false;
         }
         if (!platform::cp1252::representable(out)) {
-            fail(QStringLiteral("\"%1\" bevat tekens die niet opgeslagen kunnen worden.")
-                     .arg(QLatin1String(name)));
+            fail(kNietOpTeSlaan.arg(QLatin1String(name)));
             return false;
         }
         if (out.size() > maxLength) {
-            fail(QStringLiteral("\"%1\" is langer dan %2 tekens.")
-                     .arg(QLatin1String(name))
-                     .arg(maxLength));
+            fail(kLangerDan.arg(QLatin1String(name)).arg(maxLength));
             return false;
         }
         return true;
@@ -244,13 +235,13 @@ private:
         const QJsonValue v = o.value(QLatin1String(name));
         if (v.isUndefined() || v.isNull()) {
             if (required) {
-                fail(QStringLiteral("\"%1\" ontbreekt.").arg(QLatin1String(name)));
+                fail(kSleutelOntbreekt.arg(QLatin1String(name)));
                 return false;
             }
             return true;
         }
         if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-            fail(QStringLiteral("\"%1\" moet een getal zijn.").arg(QLatin1String(name)));
+            fail(kMoetGetalZijn.arg(QLatin1String(name)));
             return false;
         }
         out = v.toDouble();
@@ -263,7 +254,7 @@ private:
             return false;
         }
         if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) {
-            fail(QStringLiteral("\"%1\" moet een geheel getal zijn.").arg(QLatin1String(name)));
+            fail(kMoetGeheelGetalZijn.arg(QLatin1String(name)));
             return false;
         }
         out = static_cast<int32_t>(d);
@@ -291,8 +282,7 @@ private:
                 const int32_t day =
                     platform::dayNumber(QDate::fromString(datum, QStringLiteral("yyyyMMdd")));
                 if (day <= 0) {
-                    fail(QStringLiteral("\"%1\" is geen datum (jjjjmmdd).")
-                             .arg(QLatin1String(k.key)));
+                    fail(kGeenDatum.arg(QLatin1String(k.key)));
                     return false;
                 }
                 store::setFieldValue(field, record, day);
@@ -362,7 +352,7 @@ private:
         const QString companyItem = m_item;
         const QJsonValue list = o.value(QLatin1String(key));
         if (!list.isUndefined() && !list.isArray()) {
-            fail(QStringLiteral("\"%1\" moet een lijst zijn.").arg(QLatin1String(key)));
+            fail(kMoetLijstZijn.arg(QLatin1String(key)));
             return false;
         }
         const store::Layout& layout = store::layoutOf<R>();
@@ -370,7 +360,7 @@ private:
         for (const QJsonValue& value : list.toArray()) {
             m_item = companyItem + QStringLiteral(", %1 %2").arg(item).arg(++n);
             if (!value.isObject()) {
-                fail(QStringLiteral("is geen object."));
+                fail(kGeenObject);
                 return false;
             }
             R r{};
@@ -396,10 +386,10 @@ private:
         if (!readRecord(o, kBedrijvenKeys, &c.bed, store::layoutOf<store::BedrijvenRecord>(),
                         {"bronnen", "ggl"}) ||
             !readList(
-                o, "bronnen", QStringLiteral("bron"), kBronnenKeys,
+                o, "bronnen", kItemBron, kBronnenKeys,
                 [](const FieldReader& f) { return checkBronnen(bronValues(f)); }, c.bronnen) ||
             !readList(
-                o, "ggl", QStringLiteral("GGL"), kGeurgevlocKeys,
+                o, "ggl", kItemGgl, kGeurgevlocKeys,
                 [](const FieldReader& f) { return checkGeurgevloc(gglValues(f)); }, c.ggl)) {
             return std::nullopt;
         }
@@ -432,12 +422,7 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
         // A file that may only be read is not in use by anyone: say which it is.
         const bool readOnly = bed.readOnly() || bro.readOnly() || ggl.readOnly();
         messages.show(platform::Message{
-            kTitle,
-            (readOnly ? QStringLiteral("De bedrijfsgegevens kunnen alleen worden gelezen (geen "
-                                       "schrijfrechten); er is niets opgeslagen. (%1)")
-                      : QStringLiteral("De bedrijfsgegevens zijn in gebruik; er is niets "
-                                       "opgeslagen. (%1)"))
-                .arg(dictionary.lastErrorText()),
+            kImporteren, (readOnly ? kAlleenLezen : kInGebruik).arg(dictionary.lastErrorText()),
             platform::Icon::Warning, platform::Ok, platform::Ok, false});
         return std::nullopt;
     }
@@ -465,11 +450,9 @@ std::optional<QList<int32_t>> importCompanies(store::Dictionary& dictionary,
         }
     }
     if (transaction.commit() != store::Status::Ok) {
-        messages.show(
-            platform::Message{kTitle,
-                              QStringLiteral("Opslaan is mislukt; er is niets opgeslagen. (%1)")
-                                  .arg(dictionary.lastErrorText()),
-                              platform::Icon::Warning, platform::Ok, platform::Ok, false});
+        messages.show(platform::Message{kImporteren, kImportMislukt.arg(dictionary.lastErrorText()),
+                                        platform::Icon::Warning, platform::Ok, platform::Ok,
+                                        false});
         return std::nullopt;
     }
     return ids;
@@ -493,8 +476,7 @@ std::optional<QByteArray> exportCompanies(store::Dictionary& dictionary,
     QJsonArray list;
     for (const int32_t id : wanted) {
         if (bed.fetch(store::Key::BED_By_Id, store::KeyValue(id)) != store::Status::Ok) {
-            messages.show(platform::Message{QStringLiteral("Exporteren"),
-                                            QStringLiteral("Er is geen bedrijf met ID %1.").arg(id),
+            messages.show(platform::Message{kExporteren, kGeenBedrijfMetId.arg(id),
                                             platform::Icon::Warning, platform::Ok, platform::Ok,
                                             false});
             return std::nullopt;

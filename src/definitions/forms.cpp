@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "definitions/messages.h"
 #include "platform/calendar.h"
 #include "store/messages.h"
 
@@ -271,8 +272,7 @@ UpdateBedrijvenPresenter::UpdateBedrijvenPresenter(store::Dictionary& dictionary
 UpdateBedrijvenPresenter::~UpdateBedrijvenPresenter() = default;
 
 QString UpdateBedrijvenPresenter::caption() const {
-    return request() == Request::Insert ? QStringLiteral("Toevoegen van een bedrijf")
-                                        : QStringLiteral("Wijzigen van een bedrijf");
+    return request() == Request::Insert ? kToevoegenBedrijf : kWijzigenBedrijf;
 }
 
 QStringList UpdateBedrijvenPresenter::stations() {
@@ -301,8 +301,7 @@ UpdateBronnenPresenter::UpdateBronnenPresenter(store::Dictionary& dictionary,
 UpdateBronnenPresenter::~UpdateBronnenPresenter() = default;
 
 QString UpdateBronnenPresenter::caption() const {
-    return request() == Request::Insert ? QStringLiteral("Toevoegen van een Bron")
-                                        : QStringLiteral("Wijzigen van een Bron");
+    return request() == Request::Insert ? kToevoegenBron : kWijzigenBron;
 }
 
 std::optional<RangeViolation> UpdateBronnenPresenter::check() const {
@@ -331,8 +330,7 @@ UpdateGeurGevLocPresenter::UpdateGeurGevLocPresenter(store::Dictionary& dictiona
 UpdateGeurGevLocPresenter::~UpdateGeurGevLocPresenter() = default;
 
 QString UpdateGeurGevLocPresenter::caption() const {
-    return request() == Request::Insert ? QStringLiteral("Toevoegen van een GGL")
-                                        : QStringLiteral("Wijzigen van een GGL");
+    return request() == Request::Insert ? kToevoegenGgl : kWijzigenGgl;
 }
 
 std::optional<RangeViolation> UpdateGeurGevLocPresenter::check() const {
