@@ -54,6 +54,7 @@ private slots:
     void listTypeAheadAndKeys();
     void formDeclaredInDialogUnits();
     void fittedTextsKeepTheirColumns();
+    void dropListElidesInTheMiddle();
     void spinBoxWithPicture();
 };
 
@@ -547,6 +548,34 @@ void TestUiWidgets::fittedTextsKeepTheirColumns() {
         QCOMPARE(prompts[i]->x(), DialogUnits(window.font()).x(1));
     }
     QVERIFY(window.width() > hints[1]->geometry().right());
+}
+
+void TestUiWidgets::dropListElidesInTheMiddle() {
+    QWidget window;
+    FormBuilder form(&window);
+    form.windowSize(200, 40, true);
+    const QString name =
+        u"Maatschap W.M. van Wijngaarden-Mostertman en Zonen, Varkenshouderij De Wolfshoeve"_s;
+    auto* box = qobject_cast<DropList*>(form.dropList(u"?BED:NAAM", {3, 12, 100, 12}, {name}));
+    QVERIFY(box != nullptr);
+    QVERIFY(showActive(window));
+    // Chosen, and as the placeholder while nothing is chosen: its start and its end in sight, the
+    // whole name as the tool tip.
+    for (const int index : {0, -1}) {
+        box->setCurrentIndex(index);
+        box->setPlaceholderText(name);
+        box->repaint();
+        const QString shown = box->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(u"Maat"_s));
+        QVERIFY(shown.endsWith(u"hoeve"_s));
+        QCOMPARE(box->toolTip(), name);
+    }
+    // Room enough: the whole name, no tool tip.
+    box->resize(box->fontMetrics().horizontalAdvance(name) + 80, box->height());
+    box->setCurrentIndex(0);
+    QCOMPARE(box->shownText(), name);
+    QCOMPARE(box->toolTip(), QString());
 }
 
 void TestUiWidgets::spinBoxWithPicture() {

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +115,33 @@ QStringList misfits(QWidget& window) {
                 out << who + QStringLiteral(": covered by ") + sibling->objectName();
                 break;
             }
+        }
+    }
+    // A drop-down list shows its entry whole, or elided in the middle with the whole entry as its
+    // tool tip.
+    for (QComboBox* box : window.findChildren<QComboBox*>()) {
+        if (!box->isVisibleTo(&window) || box->isEditable()) {
+            continue;
+        }
+        const QString whole =
+            box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
+        if (whole.trimmed().isEmpty()) {
+            continue;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = false;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        const auto* list = qobject_cast<platform::ui::DropList*>(box);
+        const QString shown = list != nullptr ? list->shownText() : whole;
+        const QString who = box->objectName() + QStringLiteral(" \"") + whole + u'"';
+        const int needed = box->fontMetrics().horizontalAdvance(shown);
+        if (needed > field.width() - 2) {
+            out << who + QStringLiteral(": needs %1 px, has %2").arg(needed).arg(field.width() - 2);
+        } else if (shown != whole && (!shown.contains(QChar(0x2026)) || box->toolTip() != whole)) {
+            out << who + QStringLiteral(": shown as \"") + shown +
+                       QStringLiteral("\" without the whole entry as its tool tip");
         }
     }
     for (QHeaderView* header : window.findChildren<QHeaderView*>()) {

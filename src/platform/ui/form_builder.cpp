@@ -139,7 +139,7 @@ NumericSpinBox* FormBuilder::spin(QStringView useName, QStringView picture, doub
 }
 
 QComboBox* FormBuilder::dropList(QStringView useName, Place p, const QStringList& entries) {
-    auto* box = new QComboBox(m_window);
+    auto* box = new DropList(m_window);
     box->setObjectName(useName.toString());
     box->addItems(entries);
     place(box, p);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStylePainter>
 
 namespace platform::ui {
 
@@ -29,6 +30,46 @@ SortHeaderView::SortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
 void SortHeaderView::mousePressEvent(QMouseEvent* event) {
     m_pressModifiers = event->modifiers();
     QHeaderView::mousePressEvent(event);
+}
+
+DropList::DropList(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::currentTextChanged, this, [this] { updateToolTip(); });
+}
+
+QString DropList::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the text a pixel in from either side of the field.
+    return fontMetrics().elidedText(wholeText(), Qt::ElideMiddle, field.width() - 2);
+}
+
+QString DropList::wholeText() const {
+    return currentIndex() < 0 ? placeholderText() : currentText();
+}
+
+void DropList::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    }
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    // The placeholder may have changed without a signal.
+    updateToolTip();
+}
+
+void DropList::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    updateToolTip();
+}
+
+void DropList::updateToolTip() {
+    setToolTip(shownText() != wholeText() ? wholeText() : QString());
 }
 
 QStyleOptionViewItem CellDelegate::cellOption(QStyleOptionViewItem base,

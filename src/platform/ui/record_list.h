@@ -8,6 +8,7 @@
 
 #include "platform/ui/core/sort_header.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -49,6 +50,26 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// The drop-down list of the windows: an entry (a company's name of up to 254 characters) that its
+// field cannot hold is shown elided in the middle, and its whole text is the box's tool tip.
+class DropList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropList(QWidget* parent = nullptr);
+
+    // The text the field shows: the current entry (or the placeholder), elided where needed.
+    [[nodiscard]] QString shownText() const;
+    // The current entry, or the placeholder while there is none.
+    [[nodiscard]] QString wholeText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateToolTip();
 };
 
 // Widens every column of `view` whose header title it cuts, in the header's font; where the
