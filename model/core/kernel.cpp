@@ -295,9 +295,8 @@ HourF hourOf(const HourState& st) {
     return h;
 }
 
-SourceHour sourceHourOf(const Prepared& w, const Source& src, std::size_t s, const HourState& st) {
-    const std::size_t i = s * kKlasseCount + static_cast<std::size_t>(st.klasse);
-    const PlumeHour ph = plumeHour(stackOf(src), st.klasse, st.u10, st.temperature, &w.wake[i]);
+SourceHour sourceHourOf(const Source& src, const HourState& st) {
+    const PlumeRise ph = plumeRise(stackOf(src), st.klasse, st.u10, st.temperature);
     const bool lid = st.klasse <= kD;
     const bool reaches = !(lid && ph.effectiveHeight > st.mixingHeight);
     SourceHour c{};
@@ -404,7 +403,7 @@ public:
             for (std::size_t h = begin; h < end; ++h) {
                 m_hours[h] = hourOf(states[h]);
                 for (std::size_t s = 0; s < sources; ++s) {
-                    m_table[h * sources + s] = sourceHourOf(m_w, (*p.sources)[s], s, states[h]);
+                    m_table[h * sources + s] = sourceHourOf((*p.sources)[s], states[h]);
                 }
             }
         });

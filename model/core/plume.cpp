@@ -170,10 +170,8 @@ double riseAt(const Stack& stack, double us, Klasse k, double temperatureK, doub
     return r.none ? 0.0 : std::min(std::cbrt(r.cube), r.finalRise);
 }
 
-PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperatureK,
-                    const WakeDistances* known) {
-    PlumeHour p;
-    p.klasse = k;
+PlumeRise plumeRise(const Stack& stack, Klasse k, double u10, double temperatureK) {
+    PlumeRise p;
     const double hs = stack.hoogte, d = stack.diameter, v = stack.uittree;
     const double us = hs > 10.0 ? u10 * std::pow(hs / 10.0, kWindExponent[k]) : u10;
     p.windAtStack = std::max(us, 1.0);
@@ -200,7 +198,24 @@ PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperature
         const RiseParts atWake = riseParts(stack, u, k, temperatureK, 2.0 * hb);
         p.wake = (hs <= top && riseAtMost(atWake, top - hs)) || hs - hb < 0.5 * lb;
         p.wakeY = p.wake && riseAtMost(atWake, 1.2 * hb - hs);
-        p.buildingLength = lb;
+    }
+    return p;
+}
+
+PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperatureK,
+                    const WakeDistances* known) {
+    const PlumeRise r = plumeRise(stack, k, u10, temperatureK);
+    PlumeHour p;
+    p.klasse = k;
+    p.windAtStack = r.windAtStack;
+    p.stackAfterDownwash = r.stackAfterDownwash;
+    p.rise = r.rise;
+    p.effectiveHeight = r.effectiveHeight;
+    p.wake = r.wake;
+    p.wakeY = r.wakeY;
+    const double hb = stack.gebouwHoogte;
+    if (hb > 0.0) {
+        p.buildingLength = hb;
         if (p.wake) {
             p.wakeDistances = known != nullptr ? *known : wakeDistances(k, hb);
         }

@@ -68,6 +68,18 @@ struct PlumeHour {
 [[nodiscard]] double riseAt(const Stack& stack, double windAtStack, Klasse k, double temperatureK,
                             double xMetres);
 
+// What the plume of an emission point does in an hour, without the wake's distances: the part
+// of plumeHour that a run needs for every hour and emission point.
+struct PlumeRise {
+    double windAtStack = 1.0;
+    double stackAfterDownwash = 0.0;
+    double rise = 0.0;
+    double effectiveHeight = 0.0;
+    bool wake = false;
+    bool wakeY = false;
+};
+[[nodiscard]] PlumeRise plumeRise(const Stack& stack, Klasse k, double u10, double temperatureK);
+
 // `known` may hold wakeDistances(k, stack.gebouwHoogte), computed once beforehand.
 [[nodiscard]] PlumeHour plumeHour(const Stack& stack, Klasse k, double u10, double temperatureK,
                                   const WakeDistances* known = nullptr);
