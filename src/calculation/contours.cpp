@@ -1,6 +1,7 @@
 #include "calculation/contours.h"
 
 #include "calculation/gdal_support.h"
+#include "calculation/messages.h"
 
 #include <cpl_string.h>
 #include <gdal_alg.h>
@@ -106,13 +107,12 @@ std::optional<std::vector<double>> parseContourLevels(const QString& text, QStri
                             .arg(word));
         }
         if (level <= 0) {
-            return fail(QStringLiteral("Een niveau moet groter dan 0 ouE/m3 zijn (gegeven: %1).")
-                            .arg(word));
+            return fail(calculation::text::kNiveauNietPositief.arg(word));
         }
         levels.push_back(level);
     }
     if (levels.empty()) {
-        return fail(QStringLiteral("Er zijn geen niveaus opgegeven."));
+        return fail(calculation::text::kGeenNiveaus);
     }
     std::sort(levels.begin(), levels.end());
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
@@ -123,7 +123,7 @@ std::optional<ContourMap> makeContours(const OdourGrid& grid, const std::vector<
                                        QString* error) {
     auto fail = [&](const QString& why) -> std::optional<ContourMap> {
         if (error != nullptr) {
-            *error = QStringLiteral("De contouren kunnen niet worden berekend: %1").arg(why);
+            *error = calculation::text::kContourenNietBerekend.arg(why);
         }
         return std::nullopt;
     };

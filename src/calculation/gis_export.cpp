@@ -1,6 +1,7 @@
 #include "calculation/gis_export.h"
 
 #include "calculation/gdal_support.h"
+#include "calculation/messages.h"
 
 #include <ogr_geometry.h>
 #include <ogrsf_frmts.h>
@@ -211,8 +212,7 @@ void removeEarlier(GDALDriver* driver, const QString& path) {
 }
 
 QString failure(const QString& path, const QString& why) {
-    return QStringLiteral("Het bestand %1 kan niet worden geschreven: %2")
-        .arg(QDir::toNativeSeparators(path), why);
+    return calculation::text::kBestandNietGeschreven.arg(QDir::toNativeSeparators(path), why);
 }
 
 ExportResult writeVectors(const QString& path, ExportFormat format, const OdourGrid&,
@@ -393,10 +393,7 @@ ExportResult exportMap(const QString& path, const OdourGrid& grid, const Contour
     const auto format = exportFormatOf(path);
     if (!format) {
         ExportResult result;
-        result.error = QStringLiteral(
-                           "Onbekend formaat voor %1: kies .gpkg, .geojson, .shp, "
-                           ".kml, .tif of .asc.")
-                           .arg(QDir::toNativeSeparators(path));
+        result.error = calculation::text::kOnbekendFormaat.arg(QDir::toNativeSeparators(path));
         return result;
     }
     if (grid.empty()) {

@@ -59,4 +59,71 @@ inline const QString kBedrijfVerdwenen = QStringLiteral(
 inline const QString kOnvolledigBewaard =
     QStringLiteral("Berekening %1 is bewaard zonder deze punten: %2.");
 
+// Contour levels and contours.
+inline const QString kNiveauNietPositief =
+    QStringLiteral("Een niveau moet groter dan 0 ouE/m3 zijn (gegeven: %1).");
+inline const QString kGeenNiveaus = QStringLiteral("Er zijn geen niveaus opgegeven.");
+inline const QString kContourenNietBerekend =
+    QStringLiteral("De contouren kunnen niet worden berekend: %1");
+
+// The GIS export.
+inline const QString kBestandNietGeschreven =
+    QStringLiteral("Het bestand %1 kan niet worden geschreven: %2");
+inline const QString kOnbekendFormaat =
+    QStringLiteral("Onbekend formaat voor %1: kies .gpkg, .geojson, .shp, .kml, .tif of .asc.");
+
+// Importing a roughness raster.
+inline const QString kRasterNietGeopend =
+    QStringLiteral("Het rasterbestand %1 kan niet worden geopend: %2.");
+inline const QString kSynthetischGeschreven =
+    QStringLiteral("Synthetisch ruwheidsbestand geschreven: %1 cellen in %2.");
+
+// The roughness file.
+inline const QString kRuwheidNietGeschreven =
+    QStringLiteral("Het ruwheidsbestand %1 kon niet worden geschreven: %2.");
+
+// The receptor grid.
+inline const QString kGeenBedrijfGeladen = QStringLiteral(
+    "Er is geen bedrijf geladen: kies eerst een bedrijf met bronnen of geurgevoelige locaties.");
+inline const QString kStapBuitenGrenzen =
+    QStringLiteral("De stap van het rooster moet tussen %1 en %2 m liggen (gegeven: %3 m).");
+inline const QString kMargeBuitenGrenzen =
+    QStringLiteral("De marge rond het bedrijf moet tussen 0 en %1 m liggen (gegeven: %2 m).");
+inline const QString kTeVeelPunten = QStringLiteral(
+    "Het rooster zou %1 punten tellen (%2 × %3); dat is meer dan de grens van %4 punten. Kies een "
+    "grotere stap of een kleinere marge.");
+inline const QString kRekenroosterOnleesbaar =
+    QStringLiteral("Het rekenrooster %1 kan niet worden gelezen: %2");
+
+// The meteorological data file of the wind rose.
+inline const QString kMeteoNietLeesbaar =
+    QStringLiteral("Het meteobestand %1 kan niet worden gelezen.");
+inline const QString kMeteoOnleesbaar = QStringLiteral("Het meteobestand %1 is onleesbaar: %2");
+inline const QString kMeteoGeenUren =
+    QStringLiteral("Het meteobestand %1 heeft geen geldige uren in %2-%3.");
+inline const QString kOnbekendStation =
+    QStringLiteral("Onbekend meteostation \"%1\" (Eindhoven of Schiphol).");
+inline const QString kMeteoNietGevonden =
+    QStringLiteral("Het meteobestand %1 is niet gevonden in %2.");
+inline const QString kGeenMeteoInVersie =
+    QStringLiteral("De versieregel noemt geen meegeleverd meteobestand.");
+
+// The status line of the Calculation window.
+inline const QString kStatusBerekend = QStringLiteral("Berekend om %1 in %2 met ruwheid %3.");
+inline const QString kStatusRuwheidBuiten =
+    QStringLiteral("Niet berekend: ruwheid %1 ligt niet tussen 0,03 en 1.");
+inline const QString kStatusMislukt = QStringLiteral("Berekening mislukt om %1 (code %2).");
+inline const QString kStatusGeenModel =
+    QStringLiteral("Niet berekend: het rekenmodel is niet geladen.");
+inline const QString kStatusLoopt = QStringLiteral("Niet berekend: er loopt al een berekening.");
+inline const QString kStatusGeenInvoer =
+    QStringLiteral("Niet berekend: de invoerbestanden zijn niet geschreven.");
+inline const QString kStatusGeenResultaten =
+    QStringLiteral("Berekening mislukt om %1: geen bruikbare resultaten.");
+inline const QString kStatusBewaard = QStringLiteral("Bewaard als \"%1\" om %2.");
+inline const QString kStatusNietBewaard = QStringLiteral("Niet bewaard.");
+inline const QString kStatusContouren = QStringLiteral("Contouren berekend in %1 s.");
+inline const QString kStatusContourenGeannuleerd = QStringLiteral("Contouren geannuleerd.");
+inline const QString kStatusContourenNiet = QStringLiteral("Contouren niet berekend.");
+
 }  // namespace calculation::text

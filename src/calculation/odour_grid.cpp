@@ -1,6 +1,7 @@
 #include "calculation/odour_grid.h"
 
 #include "calculation/gdal_support.h"
+#include "calculation/messages.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -33,25 +34,19 @@ constexpr quint32 kBlobMagic = 0x56474431;  // "VGD1"
 GridPlan planGrid(const Gridq& gridq, const GridRequest& request) {
     GridPlan plan;
     if (gridq.empty()) {
-        plan.error = QStringLiteral(
-            "Er is geen bedrijf geladen: kies eerst een bedrijf met bronnen of geurgevoelige "
-            "locaties.");
+        plan.error = calculation::text::kGeenBedrijfGeladen;
         return plan;
     }
     if (!std::isfinite(request.spacing) || request.spacing < kGridSpacingMin ||
         request.spacing > kGridSpacingMax) {
-        plan.error = QStringLiteral(
-                         "De stap van het rooster moet tussen %1 en %2 m liggen "
-                         "(gegeven: %3 m).")
-                         .arg(dutchNumber(kGridSpacingMin), dutchNumber(kGridSpacingMax),
-                              dutchNumber(request.spacing));
+        plan.error = calculation::text::kStapBuitenGrenzen.arg(dutchNumber(kGridSpacingMin),
+                                                               dutchNumber(kGridSpacingMax),
+                                                               dutchNumber(request.spacing));
         return plan;
     }
     if (!std::isfinite(request.margin) || request.margin < 0 || request.margin > kGridMarginMax) {
-        plan.error = QStringLiteral(
-                         "De marge rond het bedrijf moet tussen 0 en %1 m liggen "
-                         "(gegeven: %2 m).")
-                         .arg(dutchNumber(kGridMarginMax), dutchNumber(request.margin));
+        plan.error = calculation::text::kMargeBuitenGrenzen.arg(dutchNumber(kGridMarginMax),
+                                                                dutchNumber(request.margin));
         return plan;
     }
     double minX = std::numeric_limits<double>::max();
@@ -72,13 +67,9 @@ GridPlan planGrid(const Gridq& gridq, const GridRequest& request) {
     const int64_t columns = nodesFor(g.xLowerLeft, maxX + request.margin, spacing);
     const int64_t rows = nodesFor(g.yLowerLeft, maxY + request.margin, spacing);
     if (columns * rows > kGridMaxPoints) {
-        plan.error =
-            QStringLiteral(
-                "Het rooster zou %1 punten tellen (%2 × %3); dat is meer dan "
-                "de grens van %4 punten. Kies een grotere stap of een "
-                "kleinere marge.")
-                .arg(dutchNumber(static_cast<double>(columns * rows)), QString::number(columns),
-                     QString::number(rows), dutchNumber(static_cast<double>(kGridMaxPoints)));
+        plan.error = calculation::text::kTeVeelPunten.arg(
+            dutchNumber(static_cast<double>(columns * rows)), QString::number(columns),
+            QString::number(rows), dutchNumber(static_cast<double>(kGridMaxPoints)));
         return plan;
     }
     g.columns = static_cast<int32_t>(columns);
@@ -108,8 +99,7 @@ std::optional<OdourGrid> readAsciiGrid(const QString& path, QString* error,
     ensureGdalRegistered();
     auto fail = [&](const QString& why) -> std::optional<OdourGrid> {
         if (error != nullptr) {
-            *error =
-                QStringLiteral("Het rekenrooster %1 kan niet worden gelezen: %2").arg(path, why);
+            *error = calculation::text::kRekenroosterOnleesbaar.arg(path, why);
         }
         return std::nullopt;
     };

@@ -1,5 +1,6 @@
 #include "calculation/roughness_grid.h"
 
+#include "calculation/messages.h"
 #include "store/messages.h"
 #include "store/records.h"
 
@@ -268,8 +269,7 @@ bool writeRoughnessFile(const QString& path, const RowSource& row,
                         const std::map<QString, QString>& meta, QString& error,
                         platform::FileSystem& fs) {
     auto fail = [&](const QString& what) {
-        error = QStringLiteral("Het ruwheidsbestand %1 kon niet worden geschreven: %2.")
-                    .arg(path, what);
+        error = calculation::text::kRuwheidNietGeschreven.arg(path, what);
         return false;
     };
     const QFileInfo info(path);

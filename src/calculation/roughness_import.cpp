@@ -1,5 +1,6 @@
 #include "calculation/roughness_import.h"
 
+#include "calculation/messages.h"
 #include "calculation/roughness_grid.h"
 
 #include <QDateTime>
@@ -372,8 +373,8 @@ RoughnessImportResult readEsriAsciiGrid(const QString& ascPath, RoughnessCells& 
     std::unique_ptr<std::FILE, FileCloser> file(
         std::fopen(QFile::encodeName(ascPath).constData(), "rb"));
     if (!file) {
-        return failure(QStringLiteral("Het rasterbestand %1 kan niet worden geopend: %2.")
-                           .arg(ascPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return failure(calculation::text::kRasterNietGeopend.arg(
+            ascPath, QString::fromLocal8Bit(std::strerror(errno))));
     }
     auto reader = std::make_unique<WordReader>(file.get());
     return readWords(*reader, QFileInfo(ascPath).fileName(), cells);
@@ -583,12 +584,8 @@ RoughnessImportResult writeDemoRoughness(const QString& gridPath, int32_t rows) 
     result.ok = written;
     result.cellsFilled = written ? cells : 0;
     result.cellsWithoutData = written ? static_cast<int64_t>(kCells) - cells : 0;
-    result.message = written ? QStringLiteral(
-                                   "Synthetisch ruwheidsbestand geschreven: %1 cellen "
-                                   "in %2.")
-                                   .arg(cells)
-                                   .arg(gridPath)
-                             : error;
+    result.message =
+        written ? calculation::text::kSynthetischGeschreven.arg(cells).arg(gridPath) : error;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "calculation/wind_rose.h"
 
+#include "calculation/messages.h"
+
 #include "meteo.h"
 #include "paths.h"
 #include "windrose.h"
@@ -18,8 +20,7 @@ std::optional<WindRoseFigures> windRoseOfFile(const QString& path, int firstYear
                                               QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Het meteobestand %1 kan niet worden gelezen.")
-                    .arg(QDir::toNativeSeparators(path));
+        error = calculation::text::kMeteoNietLeesbaar.arg(QDir::toNativeSeparators(path));
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -28,18 +29,16 @@ std::optional<WindRoseFigures> windRoseOfFile(const QString& path, int firstYear
     if (zivirare::parseMeteo(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                              QFileInfo(path).fileName().toStdString(), meteo,
                              log) != zivirare::MeteoStatus::kOk) {
-        error =
-            QStringLiteral("Het meteobestand %1 is onleesbaar: %2")
-                .arg(QDir::toNativeSeparators(path),
-                     log.lines().empty() ? QString() : QString::fromStdString(log.lines().back()));
+        error = calculation::text::kMeteoOnleesbaar.arg(
+            QDir::toNativeSeparators(path),
+            log.lines().empty() ? QString() : QString::fromStdString(log.lines().back()));
         return std::nullopt;
     }
     const zivirare::Period period{firstYear, 1, 1, 1, lastYear, 12, 31, 24};
     const zivirare::MeteoSeries series = zivirare::buildSeries(meteo, period);
     const zivirare::WindRose rose = zivirare::windRose(series);
     if (rose.valid == 0) {
-        error = QStringLiteral("Het meteobestand %1 heeft geen geldige uren in %2-%3.")
-                    .arg(QDir::toNativeSeparators(path))
+        error = calculation::text::kMeteoGeenUren.arg(QDir::toNativeSeparators(path))
                     .arg(firstYear)
                     .arg(lastYear);
         return std::nullopt;
@@ -95,8 +94,7 @@ QStringList weatherDataFolders() {
 QString weatherFilePath(const QString& station, MeteoChoice choice, QString& error) {
     const QString name = meteoFileFor(station, choice);
     if (name.isEmpty()) {
-        error =
-            QStringLiteral("Onbekend meteostation \"%1\" (Eindhoven of Schiphol).").arg(station);
+        error = calculation::text::kOnbekendStation.arg(station);
         return {};
     }
     const QStringList folders = weatherDataFolders();
@@ -106,8 +104,7 @@ QString weatherFilePath(const QString& station, MeteoChoice choice, QString& err
             return path;
         }
     }
-    error = QStringLiteral("Het meteobestand %1 is niet gevonden in %2.")
-                .arg(name, folders.join(QStringLiteral(", ")));
+    error = calculation::text::kMeteoNietGevonden.arg(name, folders.join(QStringLiteral(", ")));
     return {};
 }
 
@@ -121,7 +118,7 @@ std::optional<WindRoseFigures> windRoseOfResult(const QString& versionLine, QStr
         }
     }
     if (!choice) {
-        error = QStringLiteral("De versieregel noemt geen meegeleverd meteobestand.");
+        error = calculation::text::kGeenMeteoInVersie;
         return std::nullopt;
     }
     const QString path = weatherFilePath(weather.station, *choice, error);

@@ -119,33 +119,27 @@ StartResult BerekenenPresenter::start() {
         (m_state.eigenRuwheid != 0 ? QStringLiteral(" (eigen)") : QStringLiteral(" (berekend)"));
     switch (result) {
         case StartResult::Calculated:
-            m_status =
-                QStringLiteral("Berekend om %1 in %2 met ruwheid %3.")
-                    .arg(moment,
-                         platform::pictures::formatTime(m_state.runtime + 1, u"@T4").trimmed(),
-                         ruwheid);
+            m_status = calculation::text::kStatusBerekend.arg(
+                moment, platform::pictures::formatTime(m_state.runtime + 1, u"@T4").trimmed(),
+                ruwheid);
             break;
         case StartResult::RoughnessRefused:
-            m_status = QStringLiteral("Niet berekend: ruwheid %1 ligt niet tussen 0,03 en 1.")
-                           .arg(ruwheid);
+            m_status = calculation::text::kStatusRuwheidBuiten.arg(ruwheid);
             break;
         case StartResult::ModelFailed:
-            m_status = QStringLiteral("Berekening mislukt om %1 (code %2).")
-                           .arg(moment)
-                           .arg(m_state.pingReturn);
+            m_status = calculation::text::kStatusMislukt.arg(moment).arg(m_state.pingReturn);
             break;
         case StartResult::ModelMissing:
-            m_status = QStringLiteral("Niet berekend: het rekenmodel is niet geladen.");
+            m_status = calculation::text::kStatusGeenModel;
             break;
         case StartResult::WorkDirBusy:
-            m_status = QStringLiteral("Niet berekend: er loopt al een berekening.");
+            m_status = calculation::text::kStatusLoopt;
             break;
         case StartResult::InputFailed:
-            m_status = QStringLiteral("Niet berekend: de invoerbestanden zijn niet geschreven.");
+            m_status = calculation::text::kStatusGeenInvoer;
             break;
         case StartResult::ResultsFailed:
-            m_status =
-                QStringLiteral("Berekening mislukt om %1: geen bruikbare resultaten.").arg(moment);
+            m_status = calculation::text::kStatusGeenResultaten.arg(moment);
             break;
     }
     return result;
@@ -173,10 +167,9 @@ int32_t BerekenenPresenter::save() {
     const int32_t saved =
         berekeningenBewaren(m_state, m_context.dictionary, m_context.messages, m_context.clock,
                             *naam, &m_context.busy, nullptr, parts);
-    m_status = saved != 0
-                   ? QStringLiteral("Bewaard als \"%1\" om %2.")
-                         .arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
-                   : QStringLiteral("Niet bewaard.");
+    m_status = saved != 0 ? calculation::text::kStatusBewaard.arg(
+                                naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
+                          : calculation::text::kStatusNietBewaard;
     return saved;
 }
 
@@ -195,18 +188,17 @@ std::optional<GridJob> BerekenenPresenter::prepareContours(const GridRequest& re
 void BerekenenPresenter::contoursFinished(GridOutcome outcome) {
     switch (outcome.status) {
         case GridStatus::Done:
-            m_status = QStringLiteral("Contouren berekend in %1 s.")
-                           .arg(platform::pictures::format(
-                                    outcome.modelSeconds + outcome.contourSeconds, u"@N8_`1")
-                                    .trimmed());
+            m_status = calculation::text::kStatusContouren.arg(
+                platform::pictures::format(outcome.modelSeconds + outcome.contourSeconds, u"@N8_`1")
+                    .trimmed());
             m_contours = std::move(outcome);
             drawBubble();
             break;
         case GridStatus::Cancelled:
-            m_status = QStringLiteral("Contouren geannuleerd.");
+            m_status = calculation::text::kStatusContourenGeannuleerd;
             break;
         case GridStatus::Failed:
-            m_status = QStringLiteral("Contouren niet berekend.");
+            m_status = calculation::text::kStatusContourenNiet;
             m_context.messages.show(platform::Message{QString(), outcome.error});
             break;
     }
