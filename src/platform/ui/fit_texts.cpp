@@ -228,7 +228,10 @@ bool lastTakesTheRest(const QTableView& view) {
 
 }  // namespace
 
-int columnWidthWanted(const QTableView& view, int column) {
+namespace {
+
+// What column `column` needs for its title and its cells, whatever its design width.
+int columnWidthNeeded(const QTableView& view, int column) {
     const QAbstractItemModel* model = view.model();
     if (model == nullptr) {
         return 0;
@@ -252,7 +255,13 @@ int columnWidthWanted(const QTableView& view, int column) {
         2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
     const int cells = widest > 0 ? widest + margin : 0;
     const int title = view.horizontalHeader()->sectionSizeHint(column);
-    return std::max({cells, title, designWidth(view, column)});
+    return std::max(cells, title);
+}
+
+}  // namespace
+
+int columnWidthWanted(const QTableView& view, int column) {
+    return std::max(columnWidthNeeded(view, column), designWidth(view, column));
 }
 
 int listWidthWanted(const QTableView& view) {
@@ -293,6 +302,19 @@ void fitColumnsToCells(QTableView* view, int shrink) {
     }
     const bool rest = lastTakesTheRest(*view);
     const int spare = rest ? last : shrink;
+    // Too narrow: first the columns wider by design than their cells need give up what they do
+    // not need, then the text column gives up room.
+    for (int c = 0; c < count && total > room; ++c) {
+        if (c == shrink || view->isColumnHidden(c)) {
+            continue;
+        }
+        auto& w = widths[static_cast<std::size_t>(c)];
+        const int cut = std::min(total - room, w - columnWidthNeeded(*view, c));
+        if (cut > 0) {
+            w -= cut;
+            total -= cut;
+        }
+    }
     if (total > room && shrink >= 0 && shrink < count) {
         auto& w = widths[static_cast<std::size_t>(shrink)];
         const int title = view->horizontalHeader()->sectionSizeHint(shrink);
