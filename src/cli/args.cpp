@@ -1,5 +1,7 @@
 #include "args.h"
 
+#include "cli/messages.h"
+
 #include <QCommandLineParser>
 #include <algorithm>
 
@@ -169,10 +171,9 @@ std::optional<Parsed> parseArgs(const QStringList& arguments,
 
     if (!parsed) {
         const QStringList unknown = parser.unknownOptionNames();
-        error.text =
-            unknown.isEmpty()
-                ? valueError(arguments, all, parser.errorText())
-                : QStringLiteral("Onbekende optie: %1").arg(asWritten(arguments, unknown.first()));
+        error.text = unknown.isEmpty()
+                         ? valueError(arguments, all, parser.errorText())
+                         : text::kOnbekendeOptie.arg(asWritten(arguments, unknown.first()));
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("help")) ||
@@ -187,23 +188,21 @@ std::optional<Parsed> parseArgs(const QStringList& arguments,
         const bool hasSub = std::any_of(commands.begin(), commands.end(), [&](const auto& c) {
             return QLatin1String(c.name).startsWith(words.first() + QLatin1Char(' '));
         });
-        error.text =
-            QStringLiteral("Onbekende opdracht: %1")
-                .arg(hasSub && words.size() >= 2 ? words.at(0) + QLatin1Char(' ') + words.at(1)
-                                                 : words.first());
+        error.text = text::kOnbekendeOpdracht.arg(hasSub && words.size() >= 2
+                                                      ? words.at(0) + QLatin1Char(' ') + words.at(1)
+                                                      : words.first());
         return std::nullopt;
     }
 
     QStringList seen;
     for (const QString& name : parser.optionNames()) {
         if (!findOption(kCommonOptions, name) && !findOption(command->options, name)) {
-            error.text = QStringLiteral("Optie %1 hoort niet bij de opdracht %2.")
-                             .arg(asWritten(arguments, name), QLatin1String(command->name));
+            error.text = text::kOptieNietBijOpdracht.arg(asWritten(arguments, name),
+                                                         QLatin1String(command->name));
             return std::nullopt;
         }
         if (seen.contains(name)) {
-            error.text = QStringLiteral("Optie %1 is meer dan eens gegeven.")
-                             .arg(asWritten(arguments, name));
+            error.text = text::kOptieTweemaal.arg(asWritten(arguments, name));
             return std::nullopt;
         }
         seen.append(name);
@@ -214,13 +213,12 @@ std::optional<Parsed> parseArgs(const QStringList& arguments,
     result.args.positional = words.mid(used);
     const auto count = result.args.positional.size();
     if (count < command->minArguments) {
-        error.text =
-            QStringLiteral("Te weinig argumenten voor %1.").arg(QLatin1String(command->name));
+        error.text = text::kTeWeinigArgumenten.arg(QLatin1String(command->name));
         return std::nullopt;
     }
     if (command->maxArguments != kAnyNumber && count > command->maxArguments) {
-        error.text = QStringLiteral("Onverwacht argument: %1")
-                         .arg(result.args.positional.at(command->maxArguments));
+        error.text =
+            text::kOnverwachtArgument.arg(result.args.positional.at(command->maxArguments));
         return std::nullopt;
     }
     result.command = command;

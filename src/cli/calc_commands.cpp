@@ -14,6 +14,8 @@
 #include "calculation/roughness_grid.h"
 #include "calculation/roughness_import.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
+#include "definitions/messages.h"
 #include "platform/model_library.h"
 
 namespace cli {
@@ -194,7 +196,7 @@ std::optional<calculation::CalcOutcome> runRequest(Context& c, calculation::Calc
     };
     calculation::CalcOutcome outcome = calculation::runCalc(c.dictionary, services, request);
     if (!outcome.companyFound) {
-        complain(c, QStringLiteral("Er is geen bedrijf met ID %1.").arg(request.bedId));
+        complain(c, definitions::kGeenBedrijfMetId.arg(request.bedId));
         return std::nullopt;
     }
     return outcome;
@@ -284,7 +286,7 @@ int cmdRoughness(Context& c) {
 int cmdImportRoughness(Context& c) {
     const QString path = c.args.positional.value(0);
     if (path.isEmpty()) {
-        complain(c, QStringLiteral("Geef het ESRI ASCII-bestand met de ruwheid."));
+        complain(c, text::kGeefRuwheidsbestand);
         return kExitFailed;
     }
     const auto result = calculation::importEsriAsciiGrid(path, gridPath(c));
@@ -312,7 +314,7 @@ int cmdSavedList(Context& c) {
         return kExitFailed;
     }
     if (!calculation::companyExists(c.dictionary, *id)) {
-        complain(c, QStringLiteral("Er is geen bedrijf met ID %1.").arg(*id));
+        complain(c, definitions::kGeenBedrijfMetId.arg(*id));
         return kExitFailed;
     }
     c.out << calculation::savedListText(calculation::savedCalculations(c.dictionary, *id));

@@ -4,8 +4,10 @@
 
 #include "calculation/roughness_grid.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "definitions/company_copy.h"
 #include "definitions/company_exchange.h"
+#include "definitions/messages.h"
 #include "platform/pictures.h"
 
 namespace cli {
@@ -14,7 +16,7 @@ namespace {
 bool fetchCompany(Context& c, int32_t id) {
     if (c.dictionary.bedrijven().fetch(store::Key::BED_By_Id, store::KeyValue(id)) !=
         store::Status::Ok) {
-        complain(c, QStringLiteral("Er is geen bedrijf met ID %1.").arg(id));
+        complain(c, definitions::kGeenBedrijfMetId.arg(id));
         return false;
     }
     return true;
@@ -61,7 +63,7 @@ int cmdList(Context& c) {
 int cmdImport(Context& c) {
     const QString path = c.args.positional.value(0);
     if (path.isEmpty()) {
-        complain(c, QStringLiteral("Geef het bestand om te importeren."));
+        complain(c, text::kGeefImportbestand);
         return kExitFailed;
     }
     QFile file(path);

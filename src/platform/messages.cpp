@@ -28,7 +28,7 @@ bool ErrorManager::askRetry(const QString& title, const QString& text, int& retr
         return true;
     }
     if (retries >= kScriptedRetries) {
-        notice(title, QStringLiteral("Opgegeven na %1 nieuwe pogingen.").arg(retries));
+        notice(title, text::kOpgegevenNa.arg(retries));
         return false;
     }
     ++retries;

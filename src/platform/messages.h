@@ -106,4 +106,19 @@ public:
     void clear() { messages.clear(); }
 };
 
+// The texts the platform shows itself, exactly as the user sees them.
+namespace text {
+
+// A scripted "Yes" to a retry question that kept failing.
+inline const QString kOpgegevenNa = QStringLiteral("Opgegeven na %1 nieuwe pogingen.");
+// The model library that cannot be used: the file and the loader's reason, or the file and the
+// entry point it lacks.
+inline const QString kModelNietGevonden = QStringLiteral(
+    "Het rekenmodel kan niet worden geladen: de bibliotheek %1 is niet gevonden of onbruikbaar "
+    "(%2).");
+inline const QString kModelZonderIngang = QStringLiteral(
+    "Het rekenmodel kan niet worden geladen: de bibliotheek %1 bevat geen ingang \"%2\".");
+
+}  // namespace text
+
 }  // namespace platform

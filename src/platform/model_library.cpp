@@ -1,5 +1,7 @@
 #include "platform/model_library.h"
 
+#include "platform/messages.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -53,20 +55,15 @@ bool ModelLibrary::load(const char* fileName) {
     }
     if (m_handle == nullptr) {
         const char* why = dlerror();
-        m_errorText = QStringLiteral(
-                          "Het rekenmodel kan niet worden geladen: de bibliotheek %1 is "
-                          "niet gevonden of onbruikbaar (%2).")
-                          .arg(QString::fromLocal8Bit(fileName),
-                               QString::fromLocal8Bit(why != nullptr ? why : "onbekende fout"));
+        m_errorText = text::kModelNietGevonden.arg(
+            QString::fromLocal8Bit(fileName),
+            QString::fromLocal8Bit(why != nullptr ? why : "onbekende fout"));
         return false;
     }
     void* symbol = dlsym(m_handle, kModelEntryPoint);
     if (symbol == nullptr) {
-        m_errorText =
-            QStringLiteral(
-                "Het rekenmodel kan niet worden geladen: de bibliotheek %1 "
-                "bevat geen ingang \"%2\".")
-                .arg(QString::fromLocal8Bit(fileName), QString::fromLatin1(kModelEntryPoint));
+        m_errorText = text::kModelZonderIngang.arg(QString::fromLocal8Bit(fileName),
+                                                   QString::fromLatin1(kModelEntryPoint));
         dlclose(m_handle);
         m_handle = nullptr;
         return false;

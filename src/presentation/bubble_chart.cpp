@@ -3,6 +3,7 @@
 #include "platform/pictures.h"
 #include "platform/text.h"
 #include "presentation/contour_layer.h"
+#include "presentation/messages.h"
 
 #include <cmath>
 
@@ -124,9 +125,7 @@ void layoutChart(ChartComponent* chart) {
 }
 
 QString createOcxErrorText(const QString& error) {
-    return QStringLiteral(
-               "Er is een fout opgetreden bij het aanmaken van de grafische component. Fout: ") +
-           error;
+    return text::kGrafischeComponentFout + error;
 }
 
 }  // namespace presentation

@@ -342,7 +342,7 @@ Status FileManager::update() {
         const int rc = s->step();
         if (rc == SQLITE_DONE) {
             tx.rollback();
-            m_lastError = QStringLiteral("Record Not Found");
+            m_lastError = msg::recordNotFound();
             m_context.errors.notice(msg::changedByOtherTitle(), msg::changedByOther());
             return Status::Changed;
         }
@@ -357,7 +357,7 @@ Status FileManager::update() {
         tx.rollback();
         std::memcpy(m_buffer, stored.data(), m_layout.size);
         takeSnapshot();
-        m_lastError = QStringLiteral("Record Changed By Another Station");
+        m_lastError = msg::changedByAnotherStation();
         m_context.errors.notice(msg::changedByOtherTitle(), msg::changedByOther());
         return Status::Changed;
     }

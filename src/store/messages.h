@@ -132,4 +132,15 @@ inline QString higherThan(const QString& field, const QString& bound) {
     return QStringLiteral("The value of %1 must be higher than %2.").arg(field, bound);
 }
 
+// The error texts of a record that is gone, changed meanwhile, or in a file that is not open.
+inline QString recordNotFound() {
+    return QStringLiteral("Record Not Found");
+}
+inline QString changedByAnotherStation() {
+    return QStringLiteral("Record Changed By Another Station");
+}
+inline QString fileNotOpen() {
+    return QStringLiteral("File Not Open");
+}
+
 }  // namespace store::msg

@@ -236,8 +236,8 @@ DeleteResult RelationManager::remove(bool ask) {
         const Status got = f.reget(position);
         if (got != Status::Ok) {
             ownFailed = true;
-            error = got == Status::NotFound ? QStringLiteral("Record Not Found")
-                                            : m_context.connection.errorText();
+            error =
+                got == Status::NotFound ? msg::recordNotFound() : m_context.connection.errorText();
         } else if (!deleteChildren(f.buffer(), failedFile, error)) {
             childFailed = true;
         } else {

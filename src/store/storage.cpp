@@ -193,7 +193,7 @@ bool WriteTransaction::begin(const std::vector<Storage*>& files, int waitMs, Sto
     }
     for (Storage* s : files) {
         if (!s->attached()) {
-            c.setError(SQLITE_MISUSE, QStringLiteral("File Not Open"));
+            c.setError(SQLITE_MISUSE, msg::fileNotOpen());
         } else if (s->lock()) {
             continue;
         }
