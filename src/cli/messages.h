@@ -1,6 +1,6 @@
 #pragma once
-// The texts the command line shows about its own arguments, exactly as the user sees them; the
-// texts of what a command does are those of its subsystem.
+// The texts the command line shows about its own arguments and its own output, exactly as the
+// user sees them; the texts of what a command does are those of its subsystem.
 
 #include <QString>
 
@@ -19,5 +19,21 @@ inline const QString kOnverwachtArgument = QStringLiteral("Onverwacht argument: 
 inline const QString kGeefRuwheidsbestand =
     QStringLiteral("Geef het ESRI ASCII-bestand met de ruwheid.");
 inline const QString kGeefImportbestand = QStringLiteral("Geef het bestand om te importeren.");
+
+// The wind rose command.
+inline const QString kGeefStationEnPng =
+    QStringLiteral("Geef --station Eindhoven|Schiphol en --png BESTAND.png.");
+// %1 the value given.
+inline const QString kMeteoOnbekend = QStringLiteral(
+    "--meteo kent alleen 1995-1999 (synthetisch) en 2011-2020 "
+    "(KNMI, gemeten), niet \"%1\".");
+// %1 the picture's path as given.
+inline const QString kPlaatjeNietGeschreven =
+    QStringLiteral("Het plaatje kan niet worden geschreven: %1");
+// The figures' first column and the lines below them: %1 calm, %2 variable in per cent, %3 the
+// valid hours.
+inline const QString kSector = QStringLiteral("Sector");
+inline const QString kWindstilVeranderlijk =
+    QStringLiteral("Windstil\t%1\nVeranderlijk\t%2\nGeldige uren\t%3\n");
 
 }  // namespace cli::text

@@ -4,6 +4,7 @@
 #include "calculation/meteo_choice.h"
 #include "calculation/wind_rose.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "presentation/ui/saved_report.h"
 #include "presentation/ui/wind_rose_picture.h"
 
@@ -31,7 +32,7 @@ int cmdWindroos(Context& c) {
     const QString station = c.args.value(QStringLiteral("--station"));
     const QString png = c.args.value(QStringLiteral("--png"));
     if (station.isEmpty() || png.isEmpty()) {
-        complain(c, QStringLiteral("Geef --station Eindhoven|Schiphol en --png BESTAND.png."));
+        complain(c, text::kGeefStationEnPng);
         return kExitFailed;
     }
     calculation::MeteoChoice choice = c.shell.settings
@@ -40,9 +41,7 @@ int cmdWindroos(Context& c) {
     if (c.args.has(QStringLiteral("--meteo"))) {
         const auto given = calculation::meteoFromValue(c.args.value(QStringLiteral("--meteo")));
         if (!given) {
-            complain(c, QStringLiteral("--meteo kent alleen 1995-1999 (synthetisch) en 2011-2020 "
-                                       "(KNMI, gemeten), niet \"%1\".")
-                            .arg(c.args.value(QStringLiteral("--meteo"))));
+            complain(c, text::kMeteoOnbekend.arg(c.args.value(QStringLiteral("--meteo"))));
             return kExitFailed;
         }
         choice = *given;
@@ -58,13 +57,12 @@ int cmdWindroos(Context& c) {
         return kExitFailed;
     }
     if (!presentation::ui::windRoseImage(*figures).save(png, "PNG")) {
-        complain(c, QStringLiteral("Het plaatje kan niet worden geschreven: %1").arg(png));
+        complain(c, text::kPlaatjeNietGeschreven.arg(png));
         return kExitFailed;
     }
     // The figures as the picture shows them, per sector and class, in per cent.
     c.out << calculation::windRoseTitle(*figures) << '\n';
-    c.out << QStringLiteral("Sector") << '\t' << figures->classNames.join(QLatin1Char('\t'))
-          << '\n';
+    c.out << text::kSector << '\t' << figures->classNames.join(QLatin1Char('\t')) << '\n';
     for (int s = 0; s < calculation::kWindRoseSectors; ++s) {
         c.out << s * 30;
         for (const double v : figures->percent[static_cast<size_t>(s)]) {
@@ -72,7 +70,7 @@ int cmdWindroos(Context& c) {
         }
         c.out << '\n';
     }
-    c.out << QStringLiteral("Windstil\t%1\nVeranderlijk\t%2\nGeldige uren\t%3\n")
+    c.out << text::kWindstilVeranderlijk
                  .arg(QString::number(figures->calmPercent, 'f', 2),
                       QString::number(figures->variablePercent, 'f', 2))
                  .arg(figures->validHours);

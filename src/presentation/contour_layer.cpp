@@ -1,6 +1,7 @@
 #include "presentation/contour_layer.h"
 
 #include "platform/pictures.h"
+#include "presentation/messages.h"
 
 #include <QRectF>
 #include <algorithm>
@@ -65,25 +66,21 @@ std::vector<LegendRow> legendRows(const calculation::ContourMap& map) {
     for (std::size_t i = 0; i < map.levels.size(); ++i) {
         LegendRow row;
         row.colour = contourColour(i, map.levels.size());
-        row.level = decimal(map.levels[i]) + QStringLiteral(" ouE/m3");
+        row.level = decimal(map.levels[i]) + text::kOuEPerM3;
         const double hectares = i < map.areas.size() ? map.areas[i].hectares : 0;
-        row.area = pictures::format(hectares, u"@N12_`2").trimmed() + QStringLiteral(" ha");
+        row.area = pictures::format(hectares, u"@N12_`2").trimmed() + text::kHectare;
         rows.push_back(row);
     }
     return rows;
 }
 
 QString gridLine(const calculation::GridGeometry& g) {
-    return QStringLiteral("Rooster %1 × %2 punten, stap %3 m")
-        .arg(g.columns)
-        .arg(g.rows)
-        .arg(metres(g.spacing));
+    return text::kRooster.arg(g.columns).arg(g.rows).arg(metres(g.spacing));
 }
 
 QString extentLine(const calculation::GridGeometry& g) {
-    return QStringLiteral("X %1 – %2, Y %3 – %4")
-        .arg(metres(g.xLowerLeft), metres(g.xUpperRight()), metres(g.yLowerLeft),
-             metres(g.yUpperRight()));
+    return text::kBereik.arg(metres(g.xLowerLeft), metres(g.xUpperRight()), metres(g.yLowerLeft),
+                             metres(g.yUpperRight()));
 }
 
 double scaleBarMetres(double maximumMetres) {

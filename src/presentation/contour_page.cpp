@@ -2,6 +2,7 @@
 
 #include "platform/pictures.h"
 #include "presentation/contour_layer.h"
+#include "presentation/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,9 +65,9 @@ void addContourPage(platform::docx::Document& doc, const calculation::ContourMap
         }
     }
     doc.addParagraph(line(QString(), kText));
-    doc.addParagraph(line(gridLine(map.geometry) + QStringLiteral(", ") + extentLine(map.geometry) +
-                              QStringLiteral(" (m, RD)"),
-                          kText));
+    doc.addParagraph(line(
+        gridLine(map.geometry) + QStringLiteral(", ") + extentLine(map.geometry) + text::kMeterRd,
+        kText));
     doc.addParagraph(line(QString(), kText));
     platform::docx::Table table;
     const std::vector<QStringList> rows = contourAreaRows(map);

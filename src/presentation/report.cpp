@@ -6,6 +6,7 @@
 #include "platform/pictures.h"
 #include "platform/text.h"
 #include "presentation/contour_page.h"
+#include "presentation/messages.h"
 #include "store/dictionary.h"
 
 #include <QDir>
@@ -134,9 +135,9 @@ ReportFacts calculationWindowFacts(store::Dictionary& dict, int32_t saveResult, 
 }
 
 QString headerText(const ReportInput& input) {
-    return QStringLiteral("Gegenereerd op: ") +
-           pic::formatDate(platform::dayNumber(input.moment.date()), u"@D6-") +
-           QStringLiteral(" met ") + input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
+    return text::kGegenereerdOp +
+           pic::formatDate(platform::dayNumber(input.moment.date()), u"@D6-") + text::kMet +
+           input.facts.wolkanVersieNr.trimmed() + kCopyrightNotice;
 }
 
 QStringList factLines(const ReportInput& input) {
@@ -149,18 +150,16 @@ QStringList factLines(const ReportInput& input) {
     }
     QStringList lines;
     lines << QString();
-    lines << QStringLiteral("Naam van de berekening: ") +
-                 platform::trimRight(f.naam, platform::Trailing::WhiteSpace);
-    lines << QStringLiteral("Gemaakt op: ") + leftJustifiedDate(day) + QStringLiteral("  ") +
+    lines << text::kNaamBerekening + platform::trimRight(f.naam, platform::Trailing::WhiteSpace);
+    lines << text::kGemaaktOp + leftJustifiedDate(day) + QStringLiteral("  ") +
                  pic::formatTime(time, u"@T4");
-    lines << QStringLiteral("Rekentijd: ") + pic::formatTime(f.rekentijd, u"@T4");
-    lines << QStringLiteral("Naam van het bedrijf: ") +
+    lines << text::kRekentijd + pic::formatTime(f.rekentijd, u"@T4");
+    lines << text::kNaamBedrijf +
                  platform::trimRight(input.bedNaam, platform::Trailing::WhiteSpace);
     lines << QString();
-    lines << (f.eigenRuwheid ? QStringLiteral("Eigen ruwheid: ")
-                             : QStringLiteral("Berekende ruwheid: ")) +
-                 roughnessText(input) + QStringLiteral(" m");
-    lines << QStringLiteral("Meteo station: ") +
+    lines << (f.eigenRuwheid ? text::kEigenRuwheid : text::kBerekendeRuwheid) +
+                 roughnessText(input) + text::kMeter;
+    lines << text::kMeteoStation +
                  platform::trimRight(input.bedMeteo, platform::Trailing::WhiteSpace);
     lines << QString();
     return lines;
@@ -216,9 +215,7 @@ QString exceedanceLine(const calculation::Gridq& gridq) {
         locations += r.isGgl() ? 1 : 0;
         above += exceedsStandard(r) ? 1 : 0;
     }
-    return QStringLiteral("Locaties met een geurbelasting boven de geurnorm: %1 van %2")
-        .arg(above)
-        .arg(locations);
+    return text::kLocatiesBovenNorm.arg(above).arg(locations);
 }
 
 platform::docx::Document buildReport(const ReportInput& input) {
@@ -247,11 +244,11 @@ platform::docx::Document buildReport(const ReportInput& input) {
         doc.addParagraph(line(warning, kCourier10Red));
     }
     doc.addParagraph(line(closing, kCourier12));
-    doc.addParagraph(line(QStringLiteral("Brongegevens: "), kCourier12Bold));
+    doc.addParagraph(line(text::kBrongegevens, kCourier12Bold));
     doc.addTable(table(bronTableRows(input.gridq), kArial8, kArial10));
     doc.addParagraph(line(QString(), kArial10));
     doc.addParagraph(line(QString(), kCourier12));
-    doc.addParagraph(line(QStringLiteral("Geur gevoelige locaties: "), kCourier12Bold));
+    doc.addParagraph(line(text::kGeurGevoeligeLocaties, kCourier12Bold));
     platform::docx::Table locations = table(gglTableRows(input.gridq), kArial10, kArial10);
     size_t row = 1;
     for (const calculation::GridqRow& r : input.gridq) {
@@ -306,15 +303,14 @@ QString reportFileName(const QString& naam, const QDateTime& moment) {
         base = base.left(100).trimmed();
     }
     if (base.isEmpty()) {
-        base = QStringLiteral("Rapport");
+        base = text::kRapport;
     }
     return base + u' ' + moment.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) +
            QStringLiteral(".docx");
 }
 
 QString notSavedText(const QString& path, const QString& reason) {
-    return QStringLiteral("Het rapport kon niet worden opgeslagen als|") +
-           QDir::toNativeSeparators(path) + QStringLiteral("|(") + reason + u')';
+    return text::kRapportNietOpgeslagen.arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString unbreakable(QString text) {
@@ -324,11 +320,8 @@ QString unbreakable(QString text) {
 
 QString notOpenedText(const QString& path) {
     const QFileInfo file(path);
-    return QStringLiteral(
-               "Het rapport is opgeslagen, maar geen tekstverwerker kon het openen.|"
-               "Open het bestand zelf met uw tekstverwerker. Het staat in de map|") +
-           unbreakable(QDir::toNativeSeparators(file.absolutePath())) + QStringLiteral("|als|") +
-           unbreakable(file.fileName());
+    return text::kRapportNietGeopend.arg(unbreakable(QDir::toNativeSeparators(file.absolutePath())),
+                                         unbreakable(file.fileName()));
 }
 
 ReportResult saveReport(const ReportInput& input, const QString& outputDir,
@@ -346,7 +339,7 @@ ReportResult saveReport(const ReportInput& input, const QString& outputDir,
     QString reason;
     bool saved = false;
     if (!QDir().mkpath(outputDir)) {
-        reason = QStringLiteral("de map bestaat niet en kan niet worden gemaakt");
+        reason = text::kMapNietGemaakt;
     } else {
         for (int n = 2; n < 1000; ++n) {
             if (!QFileInfo::exists(path)) {

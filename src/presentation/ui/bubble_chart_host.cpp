@@ -7,6 +7,7 @@
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/fit_texts.h"
 #include "platform/ui_chart/chart_control.h"
+#include "presentation/messages.h"
 #include "presentation/ui/wind_rose_picture.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ std::unique_ptr<platform::ui_chart::ChartControl> createControl(QWidget* parent,
     } catch (const std::exception& e) {
         *error = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        *error = QStringLiteral("onbekende fout");
+        *error = text::kOnbekendeFout;
     }
     return nullptr;
 }

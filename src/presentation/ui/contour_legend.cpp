@@ -1,6 +1,7 @@
 #include "presentation/ui/contour_legend.h"
 
 #include "presentation/contour_layer.h"
+#include "presentation/messages.h"
 
 #include <QChart>
 #include <QPainter>
@@ -40,7 +41,7 @@ std::vector<Line> layout(const calculation::ContourMap& map, LegendForm form) {
     }
     const bool full = form == LegendForm::Full;
     if (full) {
-        lines.push_back({QStringLiteral("Geurcontouren"), true, std::nullopt, false});
+        lines.push_back({text::kGeurcontouren, true, std::nullopt, false});
     }
     for (const LegendRow& row : legendRows(map)) {
         if (form == LegendForm::Narrow) {
@@ -126,7 +127,7 @@ void paintLegend(QPainter& p, const QFont& font, const calculation::ContourMap& 
         p.drawLine(kPad + length, base - 4, kPad + length, base + 4);
         p.setFont(font);
         p.drawText(kPad, base + fm.ascent() + 2,
-                   QStringLiteral("%1 m").arg(static_cast<qint64>(metres)));
+                   text::kSchaalMeter.arg(static_cast<qint64>(metres)));
     }
     p.restore();
 }

@@ -3,6 +3,7 @@
 #include "calculation/berekenen.h"
 #include "calculation/grid_store.h"
 #include "calculation/saved.h"
+#include "presentation/messages.h"
 #include "presentation/ui/bubble_chart_host.h"
 #include "presentation/ui/contour_map_picture.h"
 #include "presentation/ui/wind_rose_picture.h"
@@ -15,7 +16,7 @@
 namespace presentation::ui {
 
 QString unknownCalculationText(int32_t berId) {
-    return QStringLiteral("Berekening %1 bestaat niet.").arg(berId);
+    return text::kBerekeningBestaatNiet.arg(berId);
 }
 
 SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const QString& outputDir,
@@ -70,7 +71,7 @@ SavedReportResult writeSavedReport(store::Dictionary& dict, int32_t berId, const
     QString reason;
     const QString absolute = QFileInfo(outFile).absoluteFilePath();
     if (QFileInfo::exists(absolute)) {
-        reason = QStringLiteral("er bestaat al een bestand met die naam");
+        reason = text::kBestandBestaatAl;
     } else if (buildReport(input).saveNew(absolute, &reason)) {
         result.ok = true;
         result.path = absolute;

@@ -1,5 +1,7 @@
 #include "presentation/ui/wind_rose_picture.h"
 
+#include "presentation/messages.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -21,7 +23,7 @@ const std::array<QColor, calculation::kWindRoseClasses> kClassColours = {
 
 QString percentText(double value) {
     return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" %");
+           text::kProcent;
 }
 
 // A ring step that gives three to six rings: 1, 2, 5, 10, 20 %.
@@ -139,7 +141,7 @@ QImage windRoseImage(const calculation::WindRoseFigures& figures, int size) {
     p.setFont(font);
     const double lx = size * 0.80;
     double ly = size * 0.30;
-    p.drawText(QPointF(lx, ly), QStringLiteral("Windsnelheid"));
+    p.drawText(QPointF(lx, ly), text::kWindsnelheid);
     ly += 2.0 * unit;
     for (int c = calculation::kWindRoseClasses - 1; c >= 0; --c) {
         p.setBrush(kClassColours[static_cast<size_t>(c)]);
@@ -151,13 +153,12 @@ QImage windRoseImage(const calculation::WindRoseFigures& figures, int size) {
         ly += 4.2 * unit;
     }
     p.drawText(QRectF(lx, ly + 1 * unit, 19 * unit, 10 * unit), Qt::TextWordWrap,
-               QStringLiteral("Richting waar de wind vandaan komt"));
+               text::kRichtingWind);
 
     // Below the rose: what the petals leave out.
-    const QString below =
-        QStringLiteral("Windstil: %1   Veranderlijk: %2   Geldige uren: %3")
-            .arg(percentText(figures.calmPercent), percentText(figures.variablePercent),
-                 QLocale(QLocale::Dutch).toString(static_cast<qlonglong>(figures.validHours)));
+    const QString below = text::kWindstilVeranderlijk.arg(
+        percentText(figures.calmPercent), percentText(figures.variablePercent),
+        QLocale(QLocale::Dutch).toString(static_cast<qlonglong>(figures.validHours)));
     p.drawText(QRectF(0, size - 7 * unit, size, 4 * unit), Qt::AlignHCenter | Qt::AlignVCenter,
                below);
     return image;
@@ -171,8 +172,7 @@ bool writeWindRoseOfResult(const QString& versionLine, const QString& path, QStr
     }
     title = calculation::windRoseTitle(*figures);
     if (!windRoseImage(*figures).save(path, "PNG")) {
-        error =
-            QStringLiteral("Het plaatje van de windroos kan niet worden geschreven: %1").arg(path);
+        error = text::kWindroosNietGeschreven.arg(path);
         return false;
     }
     return true;
