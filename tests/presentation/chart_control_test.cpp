@@ -196,10 +196,33 @@ int countPixels(const QImage& image, QRgb colour) {
     return n;
 }
 
+// Counts the windows that are shown while it lives.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    ShownWindows(const ShownWindows&) = delete;
+    ShownWindows& operator=(const ShownWindows&) = delete;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->isWindow()) {
+                ++count;
+            }
+        }
+        return false;
+    }
+};
+
 TEST(ChartControl, WritesTheDrawnChartAsBitmap) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("WordPlot.bmp"));
+    ShownWindows shown;
     ASSERT_TRUE(drawChartPicture(kSite, QStringLiteral("Maatschap Jansen"), path, QSize(640, 560)));
+    // Drawn without a window appearing on the desktop.
+    EXPECT_EQ(shown.count, 0);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(2) == "BM");

@@ -218,7 +218,10 @@ ReportResult makeReport(BubbleChartHost& chart, ReportInput input, const QString
 
 bool drawChartPicture(const calculation::Gridq& gridq, const QString& bedNaam, const QString& path,
                       QSize size, bool equalScale, bool showGrid) {
-    platform::ui_chart::ChartControl control;
+    // The chart on a parent that is never shown: a chart shows itself once it has data, and
+    // without a parent that would open a window while the report is made.
+    QWidget holder;
+    platform::ui_chart::ChartControl control(&holder);
     control.resize(size);
     layoutChart(&control);
     presentation::drawBubble(control, gridq, bedNaam, equalScale, showGrid);
