@@ -74,6 +74,7 @@ private slots:
     void initTestCase() { QVERIFY2(model().isLoaded(), qPrintable(model().errorText())); }
     void savingBelongsToTheCalculatedCompany();
     void viewerReportsOnlyAHighlightedCalculation();
+    void viewerKeepsTheFactsOfACalculationGoneMeanwhile();
     void feedbackAfterRunAndSave();
 };
 
@@ -147,6 +148,38 @@ void TestPresenters::viewerReportsOnlyAHighlightedCalculation() {
     QVERIFY(!p.deleteEnabled());
     p.toWord();
     QCOMPARE(view.reports.size(), size_t{1});
+}
+
+// A saved calculation removed by another process while its entry is still listed: highlighted
+// again, the report shows the entry's facts, its version line included, and no rows.
+void TestPresenters::viewerKeepsTheFactsOfACalculationGoneMeanwhile() {
+    Fixture f;
+    const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
+    const int32_t berId =
+        testing_ui::saveCalculation(f, ids[0], QStringLiteral("Zeeman 1"), true, 0.3, {1, 2, 3});
+    FakeBekijkenView view;
+    presentation::viewer::BekijkenPresenter p({*f.dict, f.messages, f.busy, f.clock}, view);
+    p.toWord();
+    QCOMPARE(view.reports.size(), size_t{1});
+    const calculation::SavedCalculation before = view.reports[0].facts;
+    QCOMPARE(before.wolkanVersieNr, QStringLiteral("Model 2.0"));
+
+    store::BerekeningenFile& ber = f.dict->berekeningen();
+    QCOMPARE(ber.fetch(store::Key::BER_By_ID, berId), store::Status::Ok);
+    QCOMPARE(f.dict->berekeningenRelations().remove(false), store::DeleteResult::Done);
+    p.highlight(0);
+    p.toWord();
+    QCOMPARE(view.reports.size(), size_t{2});
+    const calculation::SavedCalculation& after = view.reports[1].facts;
+    QCOMPARE(after.id, berId);
+    QCOMPARE(after.naam, before.naam);
+    QCOMPARE(after.eigenRuwheid, before.eigenRuwheid);
+    QCOMPARE(after.ruwheid, before.ruwheid);
+    QCOMPARE(after.berDatum, before.berDatum);
+    QCOMPARE(after.berTijd, before.berTijd);
+    QCOMPARE(after.rekentijd, before.rekentijd);
+    QCOMPARE(after.wolkanVersieNr, before.wolkanVersieNr);
+    QVERIFY(view.reports[1].gridq.empty());
 }
 
 void TestPresenters::feedbackAfterRunAndSave() {

@@ -91,6 +91,7 @@ void BekijkenPresenter::highlight(int row) {
         ber.record().eigenruwheid = entry.eigenRuwheid ? 1 : 0;
         ber.record().ruwheid = entry.ruwheid;
         ber.record().rekentijd = entry.rekentijd;
+        store::setText(ber.record().wolkanversienr, entry.wolkanVersieNr);
     }
     calculation::getDataForQ(m_context.dictionary, m_gridq);
     // The map saved with it, contoured again at the default levels and its standards.
