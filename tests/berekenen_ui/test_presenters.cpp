@@ -1,12 +1,16 @@
 // The presenters of the Calculation window and the viewer without any widget: what they decide
 // about saving, reporting and what the window shows, with the test model library.
 
+#include "calculation/grid_calculation.h"
+#include "calculation/grid_store.h"
 #include "calculation/window/berekenen_presenter.h"
 #include "platform/model_library.h"
 #include "presentation/viewer/bekijken_presenter.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QTest>
+#include <atomic>
 
 using testing_ui::Fixture;
 
@@ -76,6 +80,7 @@ private slots:
     void viewerReportsOnlyAHighlightedCalculation();
     void viewerKeepsTheFactsOfACalculationGoneMeanwhile();
     void feedbackAfterRunAndSave();
+    void aMapOfOtherInputsIsNotSavedWithTheLoads();
 };
 
 void TestPresenters::savingBelongsToTheCalculatedCompany() {
@@ -220,6 +225,46 @@ void TestPresenters::feedbackAfterRunAndSave() {
     // Another company: the feedback of the last run does not belong to it.
     p.chooseCompany(1);
     QCOMPARE(p.statusText(), QString());
+}
+
+// After a run, a map computed with another roughness is shown but neither saved nor reported with
+// the run's loads (the status line says so); a map of the run's own inputs goes with them.
+void TestPresenters::aMapOfOtherInputsIsNotSavedWithTheLoads() {
+    Fixture f;
+    f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.25f);
+    qputenv("VV_FAKE_GRID_OUTPUT",
+            QFile::encodeName(f.paths().outputDir + QStringLiteral("RepGeurGrid.asc")));
+    Berekenen b(f);
+    calculation::window::BerekenenPresenter& p = b.presenter;
+    auto map = [&p] {
+        const auto job = p.prepareContours();
+        QVERIFY(job.has_value());
+        const std::atomic<bool> cancel{false};
+        p.contoursFinished(calculation::runGrid(*job, model().pingGrid(), cancel));
+        QVERIFY(p.contours() != nullptr);
+    };
+    p.chooseCompany(0);
+    QCOMPARE(p.start(), calculation::StartResult::Calculated);
+    p.state().eigenRuwheid = 1;
+    p.state().locRuwheid = 0.5;
+    map();
+    QVERIFY(!p.reportInput().contours.has_value());
+    const int32_t without = p.save();
+    QVERIFY(without != 0);
+    QVERIFY(!calculation::hasGrid(*f.dict, without));
+    QVERIFY2(p.statusText().contains(QStringLiteral("zonder de contouren")),
+             qPrintable(p.statusText()));
+
+    p.state().eigenRuwheid = 0;
+    QCOMPARE(p.start(), calculation::StartResult::Calculated);
+    map();
+    QVERIFY(p.reportInput().contours.has_value());
+    const int32_t with = p.save();
+    QVERIFY(with != 0);
+    QVERIFY(calculation::hasGrid(*f.dict, with));
+    QVERIFY2(!p.statusText().contains(QStringLiteral("contouren")), qPrintable(p.statusText()));
+    qunsetenv("VV_FAKE_GRID_OUTPUT");
 }
 
 QTEST_GUILESS_MAIN(TestPresenters)

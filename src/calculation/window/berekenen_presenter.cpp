@@ -55,6 +55,7 @@ void BerekenenPresenter::chooseCompany(int index) {
     putInBuffer(m_context.dictionary, m_companies[static_cast<std::size_t>(index)]);
     // A map belongs to the company it was computed for.
     m_contours.reset();
+    m_runInputs.reset();
     getBedrijf(m_state, m_context.dictionary, [this] { drawBubble(); });
     // The loads of the last run are gone with the rows they belonged to: saving waits for a run
     // of this company, and a report no longer names the calculation saved before.
@@ -96,6 +97,14 @@ void BerekenenPresenter::takeBuffer() {
     m_state.bedAanmaakdatum = bed.aanmaakdatum;
 }
 
+BerekenenPresenter::Inputs BerekenenPresenter::inputs() const {
+    return Inputs{m_state.eigenRuwheid, m_state.locRuwheid, m_state.meteo};
+}
+
+bool BerekenenPresenter::mapFitsRun() const {
+    return m_contours && m_mapInputs && m_runInputs && *m_mapInputs == *m_runInputs;
+}
+
 void BerekenenPresenter::drawBubble() {
     m_view.drawBubble(m_state.gridq, bufferNaam());
 }
@@ -113,6 +122,10 @@ StartResult BerekenenPresenter::start() {
     // it is not kept, saved or reported with this one.
     m_contours.reset();
     const StartResult result = startBerekenen(m_state, services);
+    m_runInputs.reset();
+    if (result == StartResult::Calculated) {
+        m_runInputs = inputs();
+    }
     const QString moment = timeText(m_context.clock.now().time()).trimmed();
     const QString ruwheid =
         platform::pictures::format(m_state.locRuwheid, u"@N6_`2").trimmed() +
@@ -157,7 +170,8 @@ int32_t BerekenenPresenter::save() {
     }
     // The map is saved with the calculation, in the same transaction.
     std::vector<SavePart> parts;
-    if (m_contours) {
+    const bool withMap = mapFitsRun();
+    if (withMap) {
         const OdourGrid& grid = m_contours->grid;
         store::Dictionary& dictionary = m_context.dictionary;
         parts.push_back(SavePart{{&dictionary.bergrid()}, [&dictionary, &grid](int32_t berId) {
@@ -167,9 +181,12 @@ int32_t BerekenenPresenter::save() {
     const int32_t saved =
         berekeningenBewaren(m_state, m_context.dictionary, m_context.messages, m_context.clock,
                             *naam, &m_context.busy, nullptr, parts);
-    m_status = saved != 0 ? calculation::text::kStatusBewaard.arg(
-                                naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
-                          : calculation::text::kStatusNietBewaard;
+    const QString& bewaard = withMap || !m_contours
+                                 ? calculation::text::kStatusBewaard
+                                 : calculation::text::kStatusBewaardZonderContouren;
+    m_status = saved != 0
+                   ? bewaard.arg(naam->trimmed(), timeText(m_context.clock.now().time()).trimmed())
+                   : calculation::text::kStatusNietBewaard;
     return saved;
 }
 
@@ -179,6 +196,7 @@ std::optional<GridJob> BerekenenPresenter::prepareContours(const GridRequest& re
                                m_context.ping);
     QString error;
     auto job = prepareGrid(m_state, services, request, contourLevels(m_state.gridq), &error);
+    m_pendingInputs = inputs();
     if (!job) {
         m_context.messages.show(platform::Message{QString(), error});
     }
@@ -192,6 +210,7 @@ void BerekenenPresenter::contoursFinished(GridOutcome outcome) {
                 platform::pictures::format(outcome.modelSeconds + outcome.contourSeconds, u"@N8_`1")
                     .trimmed());
             m_contours = std::move(outcome);
+            m_mapInputs = m_pendingInputs;
             drawBubble();
             break;
         case GridStatus::Cancelled:
@@ -238,7 +257,8 @@ presentation::ReportInput BerekenenPresenter::reportInput() {
     input.bedMeteo = m_state.bedMeteo;
     input.gridq = m_state.gridq;
     input.gridSynthetic = m_state.ruwheidSynthetic;
-    if (m_contours) {
+    // Without loads of a run there is nothing the map could contradict.
+    if (m_contours && (!m_runInputs || mapFitsRun())) {
         input.contours = m_contours->contours;
     }
     return input;

@@ -135,6 +135,18 @@ public:
     [[nodiscard]] static platform::ui::core::Columns columns();
 
 private:
+    // What a run or a map was computed with, beside the company's rows.
+    struct Inputs {
+        uint8_t eigenRuwheid = 0;
+        double ruwheid = 0;
+        MeteoChoice meteo = MeteoChoice::Synthetic1995;
+        bool operator==(const Inputs&) const = default;
+    };
+    [[nodiscard]] Inputs inputs() const;
+    // Whether the map goes with the loads of the last run (saved and reported with them): it was
+    // computed with the same roughness and weather.
+    [[nodiscard]] bool mapFitsRun() const;
+
     // The company of the BEDRIJVEN buffer as the input files, the save and the report see it.
     void takeBuffer();
     void drawBubble();
@@ -145,6 +157,9 @@ private:
     std::vector<CompanyEntry> m_companies;
     std::unique_ptr<RoughnessGrid> m_grid;
     std::optional<GridOutcome> m_contours;  // the map of the loaded company
+    std::optional<Inputs> m_runInputs;      // of the last run that gave loads
+    std::optional<Inputs> m_mapInputs;      // of m_contours
+    std::optional<Inputs> m_pendingInputs;  // of the map being computed
     bool m_opened = false;
     QString m_status;
 };
