@@ -121,9 +121,9 @@ inline const QString kStatusGeenInvoer =
 inline const QString kStatusGeenResultaten =
     QStringLiteral("Berekening mislukt om %1: geen bruikbare resultaten.");
 inline const QString kStatusBewaard = QStringLiteral("Bewaard als \"%1\" om %2.");
-inline const QString kStatusBewaardZonderContouren = QStringLiteral(
-    "Bewaard als \"%1\" om %2, zonder de contouren: die zijn met een andere "
-    "ruwheid of ander weer berekend dan de geurbelastingen.");
+// The map was computed with another roughness or weather than the loads.
+inline const QString kStatusBewaardZonderContouren =
+    QStringLiteral("Bewaard als \"%1\" om %2, zonder contouren (andere invoer).");
 inline const QString kStatusNietBewaard = QStringLiteral("Niet bewaard.");
 inline const QString kStatusContouren = QStringLiteral("Contouren berekend in %1 s.");
 inline const QString kStatusContourenGeannuleerd = QStringLiteral("Contouren geannuleerd.");

@@ -253,7 +253,7 @@ void TestPresenters::aMapOfOtherInputsIsNotSavedWithTheLoads() {
     const int32_t without = p.save();
     QVERIFY(without != 0);
     QVERIFY(!calculation::hasGrid(*f.dict, without));
-    QVERIFY2(p.statusText().contains(QStringLiteral("zonder de contouren")),
+    QVERIFY2(p.statusText().contains(QStringLiteral("zonder contouren (andere invoer)")),
              qPrintable(p.statusText()));
 
     p.state().eigenRuwheid = 0;

@@ -350,6 +350,7 @@ void BerekenenWindow::showState() {
     calculation::ui::showVersion(m_versie, m_warnings, m_presenter->versionText(),
                                  m_presenter->warnings());
     m_status->setText(m_presenter->statusText());
+    m_status->setToolTip(m_presenter->statusText());  // whole, where a long name cuts the line
     if (m_company->currentIndex() < 0) {
         m_company->setPlaceholderText(m_presenter->bufferNaam());
     }
