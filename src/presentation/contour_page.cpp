@@ -12,20 +12,11 @@ namespace presentation {
 namespace {
 
 using platform::docx::Paragraph;
-using platform::docx::Run;
 using platform::docx::RunFormat;
+using platform::docx::textParagraph;
 
 const RunFormat kTitle{QStringLiteral("Courier New"), 12, true, false, false, {}};
 const RunFormat kText{QStringLiteral("Arial"), 10, false, false, false, {}};
-
-Paragraph line(const QString& text, const RunFormat& format) {
-    Paragraph p;
-    p.markFormat = format;
-    if (!text.isEmpty()) {
-        p.runs.push_back(Run{text, format});
-    }
-    return p;
-}
 
 QString withoutUnit(QString text, QStringView unit) {
     if (text.endsWith(unit)) {
@@ -51,10 +42,10 @@ void addContourPage(platform::docx::Document& doc, const calculation::ContourMap
     if (map.empty()) {
         return;
     }
-    Paragraph title = line(kContourPageTitle, kTitle);
+    Paragraph title = textParagraph(kContourPageTitle, kTitle);
     title.pageBreakBefore = true;
     doc.addParagraph(std::move(title));
-    doc.addParagraph(line(QString(), kText));
+    doc.addParagraph(textParagraph(QString(), kText));
     if (!picturePath.isEmpty()) {
         QFile file(picturePath);
         if (file.open(QIODevice::ReadOnly)) {
@@ -64,11 +55,11 @@ void addContourPage(platform::docx::Document& doc, const calculation::ContourMap
             }
         }
     }
-    doc.addParagraph(line(QString(), kText));
-    doc.addParagraph(line(
+    doc.addParagraph(textParagraph(QString(), kText));
+    doc.addParagraph(textParagraph(
         gridLine(map.geometry) + QStringLiteral(", ") + extentLine(map.geometry) + text::kMeterRd,
         kText));
-    doc.addParagraph(line(QString(), kText));
+    doc.addParagraph(textParagraph(QString(), kText));
     platform::docx::Table table;
     const std::vector<QStringList> rows = contourAreaRows(map);
     for (std::size_t i = 0; i < rows.size(); ++i) {

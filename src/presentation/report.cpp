@@ -19,8 +19,8 @@ namespace presentation {
 namespace pic = platform::pictures;
 using platform::docx::Alignment;
 using platform::docx::Paragraph;
-using platform::docx::Run;
 using platform::docx::RunFormat;
+using platform::docx::textParagraph;
 
 namespace {
 
@@ -82,15 +82,6 @@ QString leftJustifiedDate(int32_t day) {
         ++start;
     }
     return text.mid(start).leftJustified(text.size(), u' ');
-}
-
-Paragraph line(const QString& text, const RunFormat& format) {
-    Paragraph p;
-    p.markFormat = format;
-    if (!text.isEmpty()) {
-        p.runs.push_back(Run{text, format});
-    }
-    return p;
 }
 
 platform::docx::Table table(const std::vector<QStringList>& rows, const RunFormat& headerFormat,
@@ -228,27 +219,27 @@ platform::docx::Document buildReport(const ReportInput& input) {
     doc.setPageSetup(page);
     doc.setTitle(platform::trimRight(input.facts.naam, platform::Trailing::WhiteSpace));
 
-    Paragraph header = line(headerText(input), kHeaderFont);
+    Paragraph header = textParagraph(headerText(input), kHeaderFont);
     header.alignment = Alignment::Centre;
     doc.setHeader(header);
 
     QStringList facts = factLines(input);
     const QString closing = facts.takeLast();
     for (const QString& text : facts) {
-        doc.addParagraph(line(text, kCourier12));
+        doc.addParagraph(textParagraph(text, kCourier12));
     }
     if (const QString attribution = attributionLine(input); !attribution.isEmpty()) {
-        doc.addParagraph(line(attribution, kCourier10));
+        doc.addParagraph(textParagraph(attribution, kCourier10));
     }
     for (const QString& warning : warningLines(input)) {
-        doc.addParagraph(line(warning, kCourier10Red));
+        doc.addParagraph(textParagraph(warning, kCourier10Red));
     }
-    doc.addParagraph(line(closing, kCourier12));
-    doc.addParagraph(line(text::kBrongegevens, kCourier12Bold));
+    doc.addParagraph(textParagraph(closing, kCourier12));
+    doc.addParagraph(textParagraph(text::kBrongegevens, kCourier12Bold));
     doc.addTable(table(bronTableRows(input.gridq), kArial8, kArial10));
-    doc.addParagraph(line(QString(), kArial10));
-    doc.addParagraph(line(QString(), kCourier12));
-    doc.addParagraph(line(text::kGeurGevoeligeLocaties, kCourier12Bold));
+    doc.addParagraph(textParagraph(QString(), kArial10));
+    doc.addParagraph(textParagraph(QString(), kCourier12));
+    doc.addParagraph(textParagraph(text::kGeurGevoeligeLocaties, kCourier12Bold));
     platform::docx::Table locations = table(gglTableRows(input.gridq), kArial10, kArial10);
     size_t row = 1;
     for (const calculation::GridqRow& r : input.gridq) {
@@ -260,8 +251,8 @@ platform::docx::Document buildReport(const ReportInput& input) {
         }
     }
     doc.addTable(std::move(locations));
-    doc.addParagraph(line(exceedanceLine(input.gridq), kArial10));
-    doc.addParagraph(line(QString(), kArial10));
+    doc.addParagraph(textParagraph(exceedanceLine(input.gridq), kArial10));
+    doc.addParagraph(textParagraph(QString(), kArial10));
 
     if (!input.picturePath.isEmpty()) {
         QFile file(input.picturePath);
@@ -277,8 +268,8 @@ platform::docx::Document buildReport(const ReportInput& input) {
         if (file.open(QIODevice::ReadOnly)) {
             if (auto picture = platform::docx::pictureFromBytes(
                     file.readAll(), QFileInfo(input.windRosePath).fileName())) {
-                doc.addParagraph(line(QString(), kCourier12));
-                doc.addParagraph(line(input.windRoseTitle, kCourier12Bold));
+                doc.addParagraph(textParagraph(QString(), kCourier12));
+                doc.addParagraph(textParagraph(input.windRoseTitle, kCourier12Bold));
                 doc.addPicture(std::move(*picture));
             }
         }

@@ -466,6 +466,15 @@ struct ZipDeleter {
 
 }  // namespace
 
+Paragraph textParagraph(const QString& text, const RunFormat& format) {
+    Paragraph p;
+    p.markFormat = format;
+    if (!text.isEmpty()) {
+        p.runs.push_back(Run{text, format});
+    }
+    return p;
+}
+
 std::optional<Picture> pictureFromBytes(const QByteArray& data, const QString& name) {
     Picture p;
     p.data = data;

@@ -53,6 +53,10 @@ struct Paragraph {
     bool pageBreakBefore = false;
 };
 
+// A paragraph of one text in one format; an empty text gives an empty paragraph of that format's
+// height.
+[[nodiscard]] Paragraph textParagraph(const QString& text, const RunFormat& format);
+
 struct TableRow {
     std::vector<QString> cells;
     RunFormat format;
