@@ -40,8 +40,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 struct Fixture {
+    // `settingsName`: the settings file's path inside the fixture's folder.
+    explicit Fixture(const QString& settingsName = u"V-Wolkan-Vaduvevedu.INI"_s)
+        : settings(dir.filePath(settingsName)) {}
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
     QTemporaryDir dir;
-    platform::SettingsFile settings{dir.filePath(u"V-Wolkan-Vaduvevedu.INI"_s)};
+    platform::SettingsFile settings;
     platform::RecordingSink messages;
     platform::RecordingBusyCursor busy;
     RecordingHelp help;
@@ -446,26 +452,20 @@ void TestShellFrame::unreadablePlacementRestoresNothing() {
 // A window whose place cannot be kept (here: the settings folder cannot be made, a file is in
 // the way) closes all the same, and the user is told once, not at every close.
 void TestShellFrame::placementNotKeptIsToldOnce() {
-    QTemporaryDir dir;
-    QFile blocker(dir.filePath(u"bezet"_s));
+    Fixture f(u"bezet/V-Wolkan-Vaduvevedu.INI"_s);
+    QFile blocker(f.dir.filePath(u"bezet"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    platform::SettingsFile settings{dir.filePath(u"bezet/V-Wolkan-Vaduvevedu.INI"_s)};
-    platform::RecordingSink messages;
-    platform::RecordingBusyCursor busy;
-    RecordingHelp help;
-    WindowServices services{messages, busy, help, settings};
-    WorkWindows windows;
     for (int round = 0; round < 2; ++round) {
-        MainFrame frame(services, windows);
+        MainFrame frame(f.services, f.windows);
         QVERIFY(showActive(frame));
         frame.close();
         QVERIFY(!frame.isVisible());
     }
-    QCOMPARE(messages.titles(), QStringList{u"Instellingen"_s});
-    QVERIFY(messages.texts().value(0).contains(u"de map "_s +
-                                               QDir::toNativeSeparators(dir.filePath(u"bezet"_s)) +
-                                               u" kan niet worden gemaakt"_s));
+    QCOMPARE(f.messages.titles(), QStringList{u"Instellingen"_s});
+    QVERIFY(f.messages.texts().value(0).contains(
+        u"de map "_s + QDir::toNativeSeparators(f.dir.filePath(u"bezet"_s)) +
+        u" kan niet worden gemaakt"_s));
 }
 
 void TestShellFrame::helpPagesForEveryKeyword() {
