@@ -393,27 +393,14 @@ constexpr std::size_t kBlockBytes = std::size_t{96} << 20;
 // Runs the receptor loop for blocks of receptors, all hours of all emission points.
 class Engine {
 public:
-    Engine(const KernelProblem& p, int threads)
-        : m_problem(p), m_w(prepare(p)), m_functions(functionsFor(p.variant)) {
-        const auto& states = *p.states;
-        const std::size_t sources = p.sources->size();
-        m_hours.resize(states.size());
-        m_table.resize(states.size() * sources);
-        parallelFor(states.size(), threads, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t h = begin; h < end; ++h) {
-                m_hours[h] = hourOf(states[h]);
-                for (std::size_t s = 0; s < sources; ++s) {
-                    m_table[h * sources + s] = sourceHourOf((*p.sources)[s], states[h]);
-                }
-            }
-        });
-    }
+    Engine(const KernelProblem& p)
+        : m_problem(p), m_w(prepare(p)), m_functions(functionsFor(p.variant)) {}
 
     [[nodiscard]] const Prepared& prepared() const { return m_w; }
 
     // Receptors per block: as many as fit in the memory of a block, a multiple of kWidth.
     [[nodiscard]] std::size_t blockSize() const {
-        const std::size_t hours = std::max<std::size_t>(m_hours.size(), 1);
+        const std::size_t hours = std::max<std::size_t>(m_problem.states->size(), 1);
         const std::size_t fit = std::max<std::size_t>(kBlockBytes / (hours * sizeof(float)), 1);
         return std::min(std::max(fit / kWidth, std::size_t{1}) * kWidth,
                         std::max(m_w.padded, kWidth));
@@ -425,7 +412,8 @@ public:
     template <typename Poll>
     bool block(std::size_t first, std::size_t count, int threads, float* const* rows,
                const Poll& poll, std::atomic<std::size_t>& done) const {
-        const std::size_t hours = m_hours.size();
+        const auto& states = *m_problem.states;
+        const std::size_t hours = states.size();
         const std::size_t sources = m_problem.sources->size();
         const std::size_t lanes = (count + kWidth - 1) / kWidth * kWidth;
         const std::size_t firstTile = first / kWidth, tiles = lanes / kWidth;
@@ -451,6 +439,17 @@ public:
             hours, kHourChunk, threads,
             [&](std::size_t begin, std::size_t end) {
                 const FlushDenormals flush;
+                // What the chunk's hours give each emission point, computed here rather than for
+                // the whole run up front: in the thread that uses it, while it is in the cache.
+                std::vector<HourF> hourly(end - begin);
+                std::vector<SourceHour> table((end - begin) * sources);
+                for (std::size_t h = begin; h < end; ++h) {
+                    hourly[h - begin] = hourOf(states[h]);
+                    for (std::size_t s = 0; s < sources; ++s) {
+                        table[(h - begin) * sources + s] =
+                            sourceHourOf((*m_problem.sources)[s], states[h]);
+                    }
+                }
                 // A few hours at a time, each emission point over all of them: an emission
                 // point keeps its variant of the loop from one hour to the next far more often
                 // than the emission points of one hour share theirs. The points are added in
@@ -464,11 +463,12 @@ public:
                     std::fill(acc.begin(), acc.end(), 0.0f);
                     for (std::size_t s = 0; s < sources; ++s) {
                         for (std::size_t h = from; h < to; ++h) {
-                            const SourceHour& c = m_table[h * sources + s];
+                            const SourceHour& c = table[(h - begin) * sources + s];
                             if (c.qFactor == 0.0f) {
                                 continue;  // nothing of this emission point reaches the ground
                             }
-                            const simd::PlumeParams f = paramsOf(m_w, m_problem, s, m_hours[h], c);
+                            const simd::PlumeParams f =
+                                paramsOf(m_w, m_problem, s, hourly[h - begin], c);
                             const int variant = simd::variantOf(f);
                             const uint16_t* groups = reachable.data() + s * words;
                             if (skip) {
@@ -497,8 +497,6 @@ private:
     const KernelProblem& m_problem;
     Prepared m_w;
     const simd::Functions& m_functions;
-    std::vector<HourF> m_hours;
-    std::vector<SourceHour> m_table;  // [hour * sources + source]
 };
 
 // Tells the caller how far a run is, at most every 50 ms, from the calling thread.
@@ -554,12 +552,12 @@ std::vector<double> referenceHourlyConcentrations(const KernelProblem& p) {
     return out;
 }
 
-std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
-    const Engine engine(p, threads);
+Series hourlyConcentrations(const KernelProblem& p, int threads) {
+    const Engine engine(p);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
     // Straight into each location's own row: no copy in the loop's order first.
-    std::vector<float> out(w.receptors * hours);
+    Series out(w.receptors * hours);
     std::vector<float*> rows(w.receptors);
     for (std::size_t pos = 0; pos < w.receptors; ++pos) {
         rows[pos] = out.data() + w.order[pos] * hours;
@@ -572,7 +570,7 @@ std::vector<float> hourlyConcentrations(const KernelProblem& p, int threads) {
 
 bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
                 std::vector<double>& loads) {
-    const Engine engine(p, threads);
+    const Engine engine(p);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
     loads.assign(w.receptors, 0.0);
@@ -580,7 +578,8 @@ bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
         return !progress || progress(1.0);
     }
     const std::size_t blockSize = engine.blockSize();
-    std::vector<float> series(std::min(blockSize, w.receptors) * hours);
+    // Not set to zero first: the threads fill it, each the hours it computes.
+    Series series(std::min(blockSize, w.receptors) * hours);
     // The percentile of a receptor counts as much as a tenth of its hours.
     const double total = static_cast<double>(w.receptors) * static_cast<double>(hours) * 1.1;
     std::atomic<std::size_t> done{0};
@@ -594,8 +593,11 @@ bool odourLoads(const KernelProblem& p, int threads, const Progress& progress,
         if (!engine.block(first, count, threads, rows.data(), poll, done)) {
             return false;
         }
+        // Chunks of a few receptors, so that the threads finish together.
+        const std::size_t chunk =
+            std::max<std::size_t>(count / (4 * static_cast<std::size_t>(std::max(threads, 1))), 1);
         const bool finished = parallelChunks(
-            count, 16, threads,
+            count, chunk, threads,
             [&](std::size_t begin, std::size_t end) {
                 std::vector<float> scratch;
                 for (std::size_t r = begin; r < end; ++r) {

@@ -8,6 +8,8 @@
 // number of threads, and a receptor's value does not depend on the other receptors.
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "boundary_layer.h"
@@ -39,8 +41,25 @@ struct KernelProblem {
 // long computation; returns false to stop it.
 using Progress = std::function<bool(double fraction)>;
 
+// Memory for values that are all written before they are read: not set to zero first, so that
+// the pages are first touched by the threads that fill them.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(at)) U;
+        } else {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    }
+};
+
+// Hourly series of receptors, one after another.
+using Series = std::vector<float, UninitializedAllocator<float>>;
+
 // Hourly total concentration per location: result[location * hours + hour].
-[[nodiscard]] std::vector<float> hourlyConcentrations(const KernelProblem& problem, int threads);
+[[nodiscard]] Series hourlyConcentrations(const KernelProblem& problem, int threads);
 
 // The odour load per location: the percentile of its hourly concentrations. Locations are
 // computed in blocks, all hours of a block and then its percentiles, so memory stays bounded
