@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "calendar.h"
+#include "parallel.h"
 #include "text.h"
 
 namespace zivirare {
@@ -42,73 +45,75 @@ bool headerFields(std::string_view line, std::vector<std::string_view>& fields) 
     return true;
 }
 
-}  // namespace
-
-MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName, MeteoFile& file,
-                       RunLog& log) {
-    file = MeteoFile{};
-    if (const auto z = bytes.find('\x1a'); z != std::string_view::npos) {
-        bytes = bytes.substr(0, z);
-    }
-    const auto lines = text::splitLines(bytes);
+// Where the columns of a column line stand; false when one of STN .. FH is missing.
+struct Columns {
     std::array<int, kColumnCount> index{};
-    index.fill(-1);
-    bool haveHeader = false;
-    int neededFields = 0;
+    int needed = 0;  // fields a data line must have
+};
+bool columnsOf(const std::vector<std::string_view>& fields, Columns& columns) {
+    columns.index.fill(-1);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+            if (fields[f] == kColumnNames[c] && columns.index[c] < 0) {
+                columns.index[c] = static_cast<int>(f);
+            }
+        }
+    }
+    columns.needed = 1 + *std::max_element(columns.index.begin(), columns.index.end());
+    return std::all_of(columns.index.begin(), columns.index.begin() + kRequiredColumns,
+                       [](int i) { return i >= 0; });
+}
+
+bool namesSynthetic(std::string_view line) {
+    return line.find("SYNTHETISCH") != std::string_view::npos;
+}
+
+constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+// What the lines of one part of the file after the first column line hold: its hours in order,
+// whether a comment says the file is synthetic, and its first bad line with why.
+struct Part {
+    std::vector<RawHour> hours;
+    bool synthetic = false;
+    std::size_t bad = kNoLine;
+    std::string why;
+};
+
+// Parses lines [begin, end) with `columns` as they stand before `begin`; stops at a bad line.
+void parsePart(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end,
+               Columns columns, Part& part) {
     std::vector<std::string_view> fields;
-    file.hours.reserve(lines.size());
-    for (std::size_t n = 0; n < lines.size(); ++n) {
+    part.hours.reserve(end - begin);
+    for (std::size_t n = begin; n < end; ++n) {
         const auto line = text::trim(lines[n]);
-        const bool columnLine = headerFields(line, fields);
-        const bool headerText = !haveHeader && !columnLine;
-        if (headerText) {
-            file.header.emplace_back(lines[n]);
-        }
-        if ((headerText || (!line.empty() && line.front() == '#')) &&
-            line.find("SYNTHETISCH") != std::string_view::npos) {
-            file.synthetic = true;
-        }
         if (line.empty()) {
             continue;
         }
-        if (columnLine) {
-            index.fill(-1);
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                for (std::size_t c = 0; c < kColumnCount; ++c) {
-                    if (fields[f] == kColumnNames[c] && index[c] < 0) {
-                        index[c] = static_cast<int>(f);
-                    }
-                }
-            }
-            haveHeader = std::all_of(index.begin(), index.begin() + kRequiredColumns,
-                                     [](int i) { return i >= 0; });
-            if (!haveHeader) {
-                log.error(std::string(fileName) + " regel " + std::to_string(n + 1) +
-                          ": kolommen STN, YYYYMMDD, HH, DD en FH niet alle gevonden");
-                return MeteoStatus::kNoHeader;
-            }
-            neededFields = 1 + *std::max_element(index.begin(), index.end());
+        if (line.front() == '#') {
+            part.synthetic = part.synthetic || namesSynthetic(line);
+        }
+        if (headerFields(line, fields)) {
+            (void)columnsOf(fields, columns);  // a bad one ends the data before this part
             continue;
         }
-        if (line.front() == '#' || !haveHeader) {
+        if (line.front() == '#') {
             continue;
         }
         splitCommas(line, fields);
-        const auto bad = [&](std::string_view what) {
-            log.error(std::string(fileName) + " regel " + std::to_string(n + 1) + ": " +
-                      std::string(what));
-            return MeteoStatus::kMalformed;
+        const auto bad = [&](std::string why) {
+            part.bad = n;
+            part.why = std::move(why);
         };
-        if (static_cast<int>(fields.size()) < neededFields) {
+        if (static_cast<int>(fields.size()) < columns.needed) {
             return bad("te weinig velden");
         }
         std::array<int32_t, kColumnCount> value{};
         for (std::size_t c = 0; c < kColumnCount; ++c) {
             value[c] = kMissing;
-            if (index[c] < 0) {
+            if (columns.index[c] < 0) {
                 continue;
             }
-            const auto field = fields[static_cast<std::size_t>(index[c])];
+            const auto field = fields[static_cast<std::size_t>(columns.index[c])];
             if (field.empty()) {
                 continue;
             }
@@ -136,11 +141,84 @@ MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName, MeteoF
             (h.fh != kMissing && h.fh < 0)) {
             return bad("windrichting of windsnelheid buiten bereik");
         }
-        file.hours.push_back(h);
+        part.hours.push_back(h);
     }
-    if (!haveHeader) {
+}
+
+}  // namespace
+
+MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName, MeteoFile& file,
+                       RunLog& log, int threads) {
+    file = MeteoFile{};
+    if (const auto z = bytes.find('\x1a'); z != std::string_view::npos) {
+        bytes = bytes.substr(0, z);
+    }
+    const auto lines = text::splitLines(bytes);
+    const auto lineError = [&](std::size_t n, const std::string& what) {
+        log.error(std::string(fileName) + " regel " + std::to_string(n + 1) + ": " + what);
+    };
+    // The column lines, with the columns each sets for the lines after it, up to the first bad
+    // one; the lines before the first are the file's header text.
+    std::vector<std::pair<std::size_t, Columns>> columnLines;
+    std::size_t dataEnd = lines.size(), badColumns = kNoLine;
+    std::vector<std::string_view> fields;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const auto line = text::trim(lines[n]);
+        const bool columnLine = headerFields(line, fields);
+        if (columnLines.empty() && !columnLine) {
+            file.header.emplace_back(lines[n]);
+            file.synthetic = file.synthetic || namesSynthetic(line);
+        }
+        if (!columnLine) {
+            continue;
+        }
+        Columns columns;
+        if (!columnsOf(fields, columns)) {
+            badColumns = dataEnd = n;
+            break;
+        }
+        columnLines.emplace_back(n, columns);
+    }
+    if (columnLines.empty()) {
+        if (badColumns != kNoLine) {
+            lineError(badColumns, "kolommen STN, YYYYMMDD, HH, DD en FH niet alle gevonden");
+            return MeteoStatus::kNoHeader;
+        }
         log.error(std::string(fileName) + ": geen kopregel \"# STN,\" met kolomnamen gevonden");
         return MeteoStatus::kNoHeader;
+    }
+    // The hours after the first column line, in parts on the threads; each part starts with the
+    // columns of the last column line before it.
+    const std::size_t dataBegin = columnLines.front().first;
+    const std::size_t partCount = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(threads, 1)), 1, (dataEnd - dataBegin) / 4096 + 1);
+    std::vector<Part> parts(partCount);
+    parallelFor(partCount, static_cast<int>(partCount), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t from = dataBegin + (dataEnd - dataBegin) * k / partCount;
+            const std::size_t to = dataBegin + (dataEnd - dataBegin) * (k + 1) / partCount;
+            const auto before = std::upper_bound(
+                columnLines.begin(), columnLines.end(), from,
+                [](std::size_t n, const auto& columnLine) { return n < columnLine.first; });
+            parsePart(lines, from, to, std::prev(before)->second, parts[k]);
+        }
+    });
+    std::size_t total = 0;
+    for (const Part& part : parts) {
+        file.synthetic = file.synthetic || part.synthetic;
+        if (part.bad != kNoLine) {
+            lineError(part.bad, part.why);
+            return MeteoStatus::kMalformed;
+        }
+        total += part.hours.size();
+    }
+    if (badColumns != kNoLine) {
+        lineError(badColumns, "kolommen STN, YYYYMMDD, HH, DD en FH niet alle gevonden");
+        return MeteoStatus::kNoHeader;
+    }
+    file.hours.reserve(total);
+    for (const Part& part : parts) {
+        file.hours.insert(file.hours.end(), part.hours.begin(), part.hours.end());
     }
     return MeteoStatus::kOk;
 }
@@ -163,10 +241,15 @@ MeteoSeries buildSeries(const MeteoFile& file, const Period& period) {
     MeteoSeries series;
     series.synthetic = file.synthetic;
     const int64_t count = period.hourCount();
+    const int64_t firstDay =
+        calendar::daysFromCivil(period.firstYear, period.firstMonth, period.firstDay);
     std::vector<const RawHour*> slot(static_cast<std::size_t>(count), nullptr);
     for (const auto& h : file.hours) {
-        const int64_t i = period.indexOf(h.date, h.hh);
-        if (i < 0) {
+        // As Period::indexOf, with the period's ends computed once.
+        const int64_t i =
+            calendar::daysFromCivil(h.date / 10000, h.date / 100 % 100, h.date % 100) * 24 + h.hh -
+            (firstDay * 24 + period.firstHour);
+        if (i < 0 || i >= count) {
             continue;
         }
         auto& s = slot[static_cast<std::size_t>(i)];
@@ -179,15 +262,20 @@ MeteoSeries buildSeries(const MeteoFile& file, const Period& period) {
         }
     }
     series.hours.resize(static_cast<std::size_t>(count));
-    const int64_t firstDay =
-        calendar::daysFromCivil(period.firstYear, period.firstMonth, period.firstDay);
     double lastDirection = 225.0, lastT = 10.0, lastN = 6.0;
+    int64_t dateOf = -1;  // the day whose year and day of the year are these
+    int year = 0, dayOfYear = 0;
     for (int64_t i = 0; i < count; ++i) {
         MeteoHour& m = series.hours[static_cast<std::size_t>(i)];
         const int64_t hourNumber = i + period.firstHour - 1;  // hours since firstDay 00 UT, ending
-        const auto date = calendar::civilFromDays(firstDay + hourNumber / 24);
-        m.year = date.year;
-        m.dayOfYear = calendar::dayOfYear(date.year, date.month, date.day);
+        if (hourNumber / 24 != dateOf) {
+            dateOf = hourNumber / 24;
+            const auto date = calendar::civilFromDays(firstDay + dateOf);
+            year = date.year;
+            dayOfYear = calendar::dayOfYear(date.year, date.month, date.day);
+        }
+        m.year = year;
+        m.dayOfYear = dayOfYear;
         m.hh = static_cast<int>(hourNumber % 24) + 1;
         const RawHour* raw = slot[static_cast<std::size_t>(i)];
         if (raw != nullptr && raw->t != kMissing) {

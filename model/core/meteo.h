@@ -34,10 +34,11 @@ struct MeteoFile {
 enum class MeteoStatus { kOk, kNoHeader, kMalformed };
 
 // Parses the text of a file. A line with a field that is not a whole number, too few fields or an
-// impossible date or hour is malformed and named in the log. The lines before the column line are
-// kept as the file's header text.
+// impossible date or hour is malformed and named in the log (the first such line of the file).
+// The lines before the column line are kept as the file's header text. The hours are parsed in
+// parts on `threads` threads, with the same result for any number.
 [[nodiscard]] MeteoStatus parseMeteo(std::string_view bytes, std::string_view fileName,
-                                     MeteoFile& file, RunLog& log);
+                                     MeteoFile& file, RunLog& log, int threads = 1);
 
 // The period of a run, both ends included; hours 1-24.
 struct Period {

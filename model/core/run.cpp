@@ -85,7 +85,7 @@ int32_t readMeteoBytes(const Param& param, std::string& bytes, std::string& used
 int32_t computeWeather(std::string_view bytes, const std::string& used, const Period& period,
                        double z0, int threads, Weather& weather, RunLog& log) {
     MeteoFile meteoFile;
-    switch (parseMeteo(bytes, used, meteoFile, log)) {
+    switch (parseMeteo(bytes, used, meteoFile, log, threads)) {
         case MeteoStatus::kOk:
             break;
         case MeteoStatus::kNoHeader:

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar.h"
 #include "support.h"
 
 namespace zivirare {
@@ -190,6 +196,130 @@ TEST(Meteo, UnreadableAndMalformedFiles) {
             EXPECT_NE(log.lines().back().find("m.dat regel 2"), std::string::npos) << c.name;
         }
     }
+}
+
+// A file of `hours` hours from 1 January 1995 with free text before the column line, comments
+// and empty lines in between, and from hour `reorderAt` on a second column line with the columns
+// in another order (as where two downloads were put together).
+std::vector<std::string> longFile(int hours, int reorderAt) {
+    std::vector<std::string> lines = {"KNMI uurgegevens", "", kHeader};
+    for (int i = 0; i < hours; ++i) {
+        const int day = i / 24, hh = i % 24 + 1;
+        const int date = 19950000 + (day / 28 % 12 + 1) * 100 + day % 28 + 1 + day / 336 * 10000;
+        const std::string dd = std::to_string(i * 7 % 361), fh = std::to_string(i % 90);
+        const std::string t = i % 11 == 0 ? "" : std::to_string(i % 300 - 50);
+        if (i == reorderAt) {
+            lines.emplace_back("# STN,HH,YYYYMMDD,FH,DD,T");
+        }
+        if (i < reorderAt) {
+            lines.push_back("  370," + std::to_string(date) + "," + std::to_string(hh) + "," + dd +
+                            "," + fh + ",0,0," + t + ",4," + std::to_string(i % 200));
+        } else {
+            lines.push_back("370," + std::to_string(hh) + "," + std::to_string(date) + "," + fh +
+                            "," + dd + "," + t);
+        }
+        if (i % 5000 == 17) {
+            lines.emplace_back(i == 20017 ? "# nagekeken, SYNTHETISCH aangevuld" : "# opmerking");
+            lines.emplace_back("");
+        }
+    }
+    return lines;
+}
+
+// The hours are parsed in parts on several threads: the same file, header text, hours and
+// marker for any number of them, and for a malformed file the first bad line of the file, not
+// the first one some part found.
+TEST(Meteo, ParsedInPartsAsInOne) {
+    const auto lines = longFile(30000, 18000);
+    const std::string bytes = crlf(lines);
+    RunLog log1;
+    MeteoFile one;
+    ASSERT_EQ(parseMeteo(bytes, "lang.txt", one, log1, 1), MeteoStatus::kOk);
+    ASSERT_EQ(one.hours.size(), 30000u);
+    EXPECT_TRUE(one.synthetic);
+    EXPECT_EQ(one.header, (std::vector<std::string>{"KNMI uurgegevens", ""}));
+    EXPECT_EQ(one.hours[18000].hh, 18000 % 24 + 1);  // read in the second column order
+    EXPECT_EQ(one.hours[18000].q, kMissing);         // a column the second order lacks
+    EXPECT_EQ(one.hours[17999].q, 17999 % 200);
+    for (const int threads : {2, 3, 7}) {
+        RunLog log;
+        MeteoFile many;
+        ASSERT_EQ(parseMeteo(bytes, "lang.txt", many, log, threads), MeteoStatus::kOk);
+        EXPECT_EQ(many.header, one.header);
+        EXPECT_EQ(many.synthetic, one.synthetic);
+        ASSERT_EQ(many.hours.size(), one.hours.size());
+        EXPECT_EQ(
+            std::memcmp(many.hours.data(), one.hours.data(), one.hours.size() * sizeof(RawHour)), 0)
+            << threads << " threads";
+    }
+
+    struct Broken {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::string>> replaced;  // line index, new text
+        MeteoStatus status;
+        const char* message;
+    };
+    const std::string badColumns = "# STN,YYYYMMDD,HH";
+    const Broken cases[] = {
+        {"late and early bad lines",
+         {{29000, "  370,19950101,    1,  2x0,   50,0,0,10,4,0"},
+          {4000, "  370,19950101,   25,  240,   50,0,0,10,4,0"}},
+         MeteoStatus::kMalformed,
+         "lang.txt regel 4001: geen geldige datum"},
+        {"bad data before a bad column line",
+         {{25000, badColumns}, {12000, "370,1"}},
+         MeteoStatus::kMalformed,
+         "lang.txt regel 12001: te weinig velden"},
+        {"bad column line before bad data",
+         {{9000, badColumns}, {26000, "370,1"}},
+         MeteoStatus::kNoHeader,
+         "lang.txt regel 9001: kolommen"},
+    };
+    for (const auto& c : cases) {
+        auto broken = lines;
+        for (const auto& [at, text] : c.replaced) {
+            broken[at] = text;
+        }
+        for (const int threads : {1, 2, 3, 7}) {
+            RunLog log;
+            MeteoFile file;
+            EXPECT_EQ(parseMeteo(crlf(broken), "lang.txt", file, log, threads), c.status)
+                << c.name << ", " << threads << " threads";
+            ASSERT_EQ(log.lines().size(), 1u) << c.name;
+            EXPECT_NE(log.lines().back().find(c.message), std::string::npos)
+                << c.name << ", " << threads << " threads: " << log.lines().back();
+        }
+    }
+}
+
+// Each hour of the file lands on the hour of the period that Period::indexOf names, with that
+// hour's date, for a period that starts and ends in the middle of a day and leaves out hours of
+// the file on both sides.
+TEST(Meteo, HoursLandOnTheirPlaceInThePeriod) {
+    MeteoFile file;
+    RunLog log;
+    ASSERT_EQ(parseMeteo(crlf(longFile(12000, 12000)), "lang.txt", file, log), MeteoStatus::kOk);
+    const Period period{1995, 3, 5, 7, 1996, 2, 10, 19};
+    const MeteoSeries series = buildSeries(file, period);
+    ASSERT_EQ(static_cast<int64_t>(series.hours.size()), period.hourCount());
+    int64_t inside = 0;
+    for (const RawHour& h : file.hours) {
+        const int64_t i = period.indexOf(h.date, h.hh);
+        if (i < 0) {
+            continue;
+        }
+        ++inside;
+        const MeteoHour& m = series.hours[static_cast<std::size_t>(i)];
+        const int y = h.date / 10000, mo = h.date / 100 % 100, d = h.date % 100;
+        // The hour ending at 24 belongs to the day of its line.
+        EXPECT_EQ(m.hh, h.hh) << h.date;
+        EXPECT_EQ(m.year, y) << h.date;
+        EXPECT_EQ(m.dayOfYear, calendar::dayOfYear(y, mo, d)) << h.date;
+        EXPECT_EQ(m.valid, h.dd != kMissing && h.fh != kMissing) << h.date << " " << h.hh;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, static_cast<int64_t>(file.hours.size()));
+    EXPECT_EQ(series.validCount + series.invalidCount, period.hourCount());
 }
 
 TEST(Meteo, StationNamesAndPositions) {
