@@ -8,13 +8,12 @@
 // number of threads, and a receptor's value does not depend on the other receptors.
 
 #include <functional>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "boundary_layer.h"
 #include "inputs.h"
 #include "parallel.h"
+#include "uninitialized.h"
 
 namespace zivirare {
 
@@ -40,20 +39,6 @@ struct KernelProblem {
 // Asked on the calling thread with the fraction done (0 to 1), a few times a second during a
 // long computation; returns false to stop it.
 using Progress = std::function<bool(double fraction)>;
-
-// Memory for values that are all written before they are read: not set to zero first, so that
-// the pages are first touched by the threads that fill them.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        if constexpr (sizeof...(Args) == 0) {
-            ::new (static_cast<void*>(at)) U;
-        } else {
-            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-        }
-    }
-};
 
 // Hourly series of receptors, one after another.
 using Series = std::vector<float, UninitializedAllocator<float>>;

@@ -1,7 +1,10 @@
 #include "meteo_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "parallel.h"
 
 #include "constants.h"
 
@@ -11,7 +14,7 @@ namespace {
 
 constexpr std::string_view kMagic = "ZIVIRARE-METEOCACHE\n";
 // Raised whenever what is stored, or how the hourly state is computed, changes.
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 
 uint64_t mix(uint64_t h) {
     h ^= h >> 33;
@@ -61,7 +64,8 @@ public:
         m_at += size;
         return true;
     }
-    [[nodiscard]] std::size_t at() const { return m_at; }
+    [[nodiscard]] std::size_t rest() const { return m_bytes.size() - m_at; }
+    [[nodiscard]] const char* here() const { return m_bytes.data() + m_at; }
 
 private:
     std::string_view m_bytes;
@@ -94,20 +98,34 @@ std::string identity(const WeatherKey& key) {
 
 }  // namespace
 
-uint64_t contentHash(std::string_view bytes) {
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ mix(word + i)) * 0x9e3779b97f4a7c15ULL;
+uint64_t contentHash(std::string_view bytes, int threads) {
+    // Blocks of a megabyte hashed each on their own, on the threads, then in order into one.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const std::size_t blocks = std::max<std::size_t>((bytes.size() + kBlock - 1) / kBlock, 1);
+    std::vector<uint64_t> hashes(blocks);
+    parallelFor(blocks, threads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b) {
+            const std::string_view block = bytes.substr(b * kBlock, kBlock);
+            uint64_t h = 0x9e3779b97f4a7c15ULL ^ (b * kBlock);
+            std::size_t i = 0;
+            for (; i + 8 <= block.size(); i += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, block.data() + i, 8);
+                h = (h ^ mix(word + i)) * 0x9e3779b97f4a7c15ULL;
+            }
+            uint64_t tail = 0;
+            std::memcpy(&tail, block.data() + i, block.size() - i);
+            hashes[b] = mix(h ^ mix(tail + 0x632be59bd9b4e019ULL));
+        }
+    });
+    uint64_t h = mix(bytes.size() + 0x2545f4914f6cdd1dULL);
+    for (const uint64_t block : hashes) {
+        h = mix(h ^ block) * 0x9e3779b97f4a7c15ULL;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    return mix(h ^ mix(tail + 0x632be59bd9b4e019ULL));
+    return mix(h);
 }
 
-std::string toCache(const WeatherKey& key, const Weather& weather) {
+std::string toCache(const WeatherKey& key, const Weather& weather, int threads) {
     Writer w;
     w.bytes() = identity(key);
     w.put(weather.station);
@@ -125,11 +143,12 @@ std::string toCache(const WeatherKey& key, const Weather& weather) {
         w.put(s.temperature);
         w.put(s.mixingHeight);
     }
-    w.put(contentHash(w.bytes()));
+    w.put(contentHash(w.bytes(), threads));
     return std::move(w.bytes());
 }
 
-bool fromCache(std::string_view bytes, const WeatherKey& key, Weather& weather, std::string& why) {
+bool fromCache(std::string_view bytes, const WeatherKey& key, Weather& weather, std::string& why,
+               int threads) {
     const std::string expected = identity(key);
     if (bytes.size() < expected.size() + sizeof(uint64_t) ||
         bytes.substr(0, kMagic.size() + 8) !=
@@ -139,7 +158,7 @@ bool fromCache(std::string_view bytes, const WeatherKey& key, Weather& weather, 
     }
     uint64_t check = 0;
     std::memcpy(&check, bytes.data() + bytes.size() - sizeof check, sizeof check);
-    if (check != contentHash(bytes.substr(0, bytes.size() - sizeof check))) {
+    if (check != contentHash(bytes.substr(0, bytes.size() - sizeof check), threads)) {
         why = "meteocache beschadigd";
         return false;
     }
@@ -156,17 +175,25 @@ bool fromCache(std::string_view bytes, const WeatherKey& key, Weather& weather, 
               r.get(w.missingCloudCount) && r.get(count) &&
               count == static_cast<uint64_t>(w.validCount) && count <= 100ULL * 366 * 24;
     w.synthetic = synthetic != 0;
+    // The hours: each its class and four numbers, nothing after them.
+    constexpr std::size_t kHourBytes = sizeof(uint8_t) + 4 * sizeof(double);
+    ok = ok && r.rest() == count * kHourBytes;
     if (ok) {
         w.states.resize(static_cast<std::size_t>(count));
+        const char* at = r.here();
         for (HourState& s : w.states) {
-            uint8_t klasse = 0;
-            ok = ok && r.get(klasse) && klasse < kKlasseCount && r.get(s.u10) &&
-                 r.get(s.direction) && r.get(s.temperature) && r.get(s.mixingHeight);
+            const auto klasse = static_cast<uint8_t>(*at);
+            ok = ok && klasse < kKlasseCount;
             s.valid = true;
             s.klasse = static_cast<Klasse>(klasse);
+            std::memcpy(&s.u10, at + 1, sizeof(double));
+            std::memcpy(&s.direction, at + 1 + sizeof(double), sizeof(double));
+            std::memcpy(&s.temperature, at + 1 + 2 * sizeof(double), sizeof(double));
+            std::memcpy(&s.mixingHeight, at + 1 + 3 * sizeof(double), sizeof(double));
+            at += kHourBytes;
         }
     }
-    if (!ok || r.at() != bytes.size() - expected.size() - sizeof check) {
+    if (!ok) {
         why = "meteocache onvolledig";
         return false;
     }

@@ -39,14 +39,15 @@ struct Weather {
     std::vector<HourState> states;  // the valid hours only
 };
 
-// A 64-bit hash of bytes, fast enough for a weather file of tens of megabytes.
-[[nodiscard]] uint64_t contentHash(std::string_view bytes);
+// A 64-bit hash of bytes, fast enough for a weather file of tens of megabytes: blocks of a
+// megabyte hashed on `threads` threads, the same value for any number of them.
+[[nodiscard]] uint64_t contentHash(std::string_view bytes, int threads = 1);
 
 // The cache as bytes, and back. fromCache() is false, with the reason in `why`, when the bytes
 // are not a complete cache of this version for `key`.
-[[nodiscard]] std::string toCache(const WeatherKey& key, const Weather& weather);
+[[nodiscard]] std::string toCache(const WeatherKey& key, const Weather& weather, int threads = 1);
 [[nodiscard]] bool fromCache(std::string_view bytes, const WeatherKey& key, Weather& weather,
-                             std::string& why);
+                             std::string& why, int threads = 1);
 
 // Whether the cache is switched on (ZIVIRARE_METEO_CACHE is not "uit").
 [[nodiscard]] bool meteoCacheEnabled();

@@ -55,15 +55,16 @@ int32_t statusCode(ParseStatus s) {
 
 // The weather file: the path of the parameter file, else the same name in the data folder.
 // Its bytes, and in `used` the path they came from.
-int32_t readMeteoBytes(const Param& param, std::string& bytes, std::string& used, RunLog& log) {
+int32_t readMeteoBytes(const Param& param, int threads, Bytes& bytes, std::string& used,
+                       RunLog& log) {
     used = param.meteoFile;
-    auto status = text::readFile(used, bytes);
+    auto status = text::readFile(used, bytes, threads);
     if (status != text::ReadStatus::kOk) {
         const std::string data = dataDir();
         const std::string name = fileNameOf(param.meteoFile);
         if (!data.empty() && !name.empty()) {
             const std::string fallback = join(data, name);
-            const auto second = text::readFile(fallback, bytes);
+            const auto second = text::readFile(fallback, bytes, threads);
             if (second == text::ReadStatus::kOk) {
                 log.info("Meteobestand " + param.meteoFile + " niet gevonden; gebruikt " +
                          fallback);
@@ -120,23 +121,27 @@ int32_t computeWeather(std::string_view bytes, const std::string& used, const Pe
 // cache written anew).
 int32_t readWeather(const Param& param, const Period& period, const std::string& cacheDir,
                     int threads, Weather& weather, RunLog& log) {
-    std::string bytes, used;
-    if (const int32_t rc = readMeteoBytes(param, bytes, used, log); rc != kOk) {
+    Bytes bytes;
+    std::string used;
+    if (const int32_t rc = readMeteoBytes(param, threads, bytes, used, log); rc != kOk) {
         return rc;
     }
+    const std::string_view contents(bytes.data(), bytes.size());
     WeatherKey key;
     key.size = bytes.size();
     std::error_code ec;
     key.modified = fs::last_write_time(used, ec).time_since_epoch().count();
-    key.hash = contentHash(bytes);
+    key.hash = contentHash(contents, threads);
     key.period = period;
     key.z0 = param.z0;
     const bool caching = meteoCacheEnabled() && !cacheDir.empty();
     const std::string cachePath = join(cacheDir, kMeteoCacheFile);
     if (caching) {
-        std::string cached, why;
-        if (text::readFile(cachePath, cached) == text::ReadStatus::kOk) {
-            if (fromCache(cached, key, weather, why)) {
+        Bytes cached;
+        std::string why;
+        if (text::readFile(cachePath, cached, threads) == text::ReadStatus::kOk) {
+            if (fromCache(std::string_view(cached.data(), cached.size()), key, weather, why,
+                          threads)) {
                 log.info("Meteobestand: " + used);
                 log.info("Meteo uit de cache " + cachePath);
                 return kOk;
@@ -144,7 +149,7 @@ int32_t readWeather(const Param& param, const Period& period, const std::string&
             log.info("Meteocache niet gebruikt (" + why + "), opnieuw berekend");
         }
     }
-    if (const int32_t rc = computeWeather(bytes, used, period, param.z0, threads, weather, log);
+    if (const int32_t rc = computeWeather(contents, used, period, param.z0, threads, weather, log);
         rc != kOk) {
         return rc;
     }
@@ -152,7 +157,7 @@ int32_t readWeather(const Param& param, const Period& period, const std::string&
     const bool enough = weather.validCount * 100 >= period.hourCount() * kMinValidPercent;
     if (caching && enough) {
         if (writeFileAtomically(cacheDir, std::string(kMeteoCacheFile),
-                                std::string(kMeteoCacheTempFile), toCache(key, weather))) {
+                                std::string(kMeteoCacheTempFile), toCache(key, weather, threads))) {
             log.info("Meteocache geschreven: " + cachePath);
         } else {
             log.warning("meteocache " + cachePath + " kan niet worden geschreven");

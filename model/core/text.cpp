@@ -1,14 +1,20 @@
 #include "text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "parallel.h"
+
 namespace zivirare::text {
 
-ReadStatus readFile(const std::string& path, std::string& bytes) {
+namespace {
+
+// Whether `path` is a regular file that exists; its size in `size`.
+ReadStatus fileStatus(const std::string& path, std::uintmax_t& size) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) {
@@ -17,23 +23,54 @@ ReadStatus readFile(const std::string& path, std::string& bytes) {
     if (!std::filesystem::is_regular_file(status)) {
         return ReadStatus::kUnreadable;
     }
+    size = std::filesystem::file_size(path, ec);
+    return ec ? ReadStatus::kUnreadable : ReadStatus::kOk;
+}
+
+// Reads `count` bytes from `offset` on into `to`; false unless all of them were there.
+bool readPart(const std::string& path, std::uintmax_t offset, std::size_t count, char* to) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return ReadStatus::kUnreadable;
+        return false;
     }
-    // One read of the whole file: the weather files are a few megabytes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        return ReadStatus::kUnreadable;
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(to, static_cast<std::streamsize>(count));
+    return in.gcount() == static_cast<std::streamsize>(count);
+}
+
+}  // namespace
+
+ReadStatus readFile(const std::string& path, std::string& bytes) {
+    std::uintmax_t size = 0;
+    if (const ReadStatus status = fileStatus(path, size); status != ReadStatus::kOk) {
+        return status;
+    }
+    // One read of the whole file.
+    bytes.resize(static_cast<std::size_t>(size));
+    return readPart(path, 0, bytes.size(), bytes.data()) ? ReadStatus::kOk
+                                                         : ReadStatus::kUnreadable;
+}
+
+ReadStatus readFile(const std::string& path, Bytes& bytes, int threads) {
+    std::uintmax_t size = 0;
+    if (const ReadStatus status = fileStatus(path, size); status != ReadStatus::kOk) {
+        return status;
     }
     bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        return ReadStatus::kUnreadable;
-    }
-    return ReadStatus::kOk;
+    // Parts of at least a megabyte; each thread opens the file for itself.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    const std::size_t parts = std::clamp<std::size_t>(
+        bytes.size() / kPart, 1, static_cast<std::size_t>(std::max(threads, 1)));
+    std::vector<char> ok(parts, 0);
+    parallelFor(parts, static_cast<int>(parts), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t from = bytes.size() * k / parts, to = bytes.size() * (k + 1) / parts;
+            ok[k] = readPart(path, from, to - from, bytes.data() + from) ? 1 : 0;
+        }
+    });
+    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })
+               ? ReadStatus::kOk
+               : ReadStatus::kUnreadable;
 }
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {

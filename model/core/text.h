@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uninitialized.h"
+
 namespace zivirare::text {
 
 enum class ReadStatus { kOk, kMissing, kUnreadable };
@@ -15,6 +17,8 @@ enum class ReadStatus { kOk, kMissing, kUnreadable };
 // Reads a whole file as bytes. kMissing when it does not exist, kUnreadable when it exists but
 // cannot be opened or read (a directory, no permission).
 [[nodiscard]] ReadStatus readFile(const std::string& path, std::string& bytes);
+// The same for a large file, read in parts on `threads` threads into memory not zeroed first.
+[[nodiscard]] ReadStatus readFile(const std::string& path, Bytes& bytes, int threads);
 
 // Lines of `bytes`: a line ends at LF; a CR right before the LF is dropped, so CR LF and LF both
 // work. A last line without LF counts; an empty remainder after the last LF does not.

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "meteo_cache.h"
 #include "support.h"
+#include "text.h"
 
 namespace {
 
@@ -203,9 +207,85 @@ TEST(MeteoCacheFile, KeyAndRoundTrip) {
         other(changed);
         EXPECT_FALSE(fromCache(bytes, changed, back, why));
     }
+    // A cache whose own check holds but whose hours do not fit its count, or name a class that
+    // does not exist, is not used either.
+    const auto resealed = [](std::string body) {
+        const uint64_t check = contentHash(body);
+        body.append(reinterpret_cast<const char*>(&check), sizeof check);
+        return body;
+    };
+    const std::string body = bytes.substr(0, bytes.size() - sizeof(uint64_t));
+    const std::size_t hourBytes = 1 + 4 * sizeof(double);
+    std::string badClass = body;
+    badClass[body.size() - hourBytes] = static_cast<char>(kKlasseCount);
+    for (const std::string& damaged :
+         {resealed(body + std::string(hourBytes, '\0')),
+          resealed(body.substr(0, body.size() - hourBytes)), resealed(badClass)}) {
+        EXPECT_FALSE(fromCache(damaged, key, back, why));
+        EXPECT_EQ(why, "meteocache onvolledig");
+    }
+    EXPECT_TRUE(fromCache(resealed(body), key, back, why)) << why;
     // Hashes of bytes that differ in one bit, or only in length, differ.
     EXPECT_NE(contentHash("uurgegevens"), contentHash("uurgegevenr"));
     EXPECT_NE(contentHash(std::string(8, '\0')), contentHash(std::string(9, '\0')));
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that differ from block to block: a few megabytes, so that they span several blocks of
+// the hash and several parts of the reading.
+std::string largeBytes() {
+    std::string bytes(3 * (std::size_t{1} << 20) + 12345, '\0');
+    uint64_t x = 88172645463325252ULL;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// A weather file is hashed in blocks on the threads: the same hash for any number of them, and
+// a changed byte, or blocks in another order, give another.
+TEST(MeteoCacheFile, HashInBlocksOnThreads) {
+    using namespace zivirare;
+    const std::string bytes = largeBytes();
+    const uint64_t one = contentHash(bytes, 1);
+    for (const int threads : {2, 3, 7}) {
+        EXPECT_EQ(contentHash(bytes, threads), one) << threads << " threads";
+    }
+    std::string changed = bytes;
+    changed[2 * (std::size_t{1} << 20) + 5] ^= 0x10;
+    EXPECT_NE(contentHash(changed, 2), one);
+    const std::size_t block = std::size_t{1} << 20;
+    std::string swapped =
+        bytes.substr(block, block) + bytes.substr(0, block) + bytes.substr(2 * block);
+    EXPECT_NE(contentHash(swapped, 2), one);
+}
+
+// The weather file read in parts on the threads comes back whole; a missing file and a directory
+// are told apart as before.
+TEST(MeteoCacheFile, WeatherFileReadInParts) {
+    using namespace zivirare;
+    const TempRoot root;
+    const std::string bytes = largeBytes();
+    writeFile(root.input() / "groot.txt", bytes);
+    for (const int threads : {1, 2, 3, 7}) {
+        Bytes read;
+        ASSERT_EQ(text::readFile((root.input() / "groot.txt").string(), read, threads),
+                  text::ReadStatus::kOk);
+        EXPECT_TRUE(std::string_view(read.data(), read.size()) == bytes) << threads << " threads";
+    }
+    Bytes read;
+    EXPECT_EQ(text::readFile((root.input() / "weg.txt").string(), read, 2),
+              text::ReadStatus::kMissing);
+    EXPECT_EQ(text::readFile(root.input().string(), read, 2), text::ReadStatus::kUnreadable);
+    writeFile(root.input() / "leeg.txt", "");
+    EXPECT_EQ(text::readFile((root.input() / "leeg.txt").string(), read, 2), text::ReadStatus::kOk);
+    EXPECT_TRUE(read.empty());
 }
 
 }  // namespace
