@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -210,6 +212,8 @@ void kernel(const char* name, const Farm& f, const std::vector<HourState>& state
 
 // Whole ping() runs with one and with two threads, without the weather cache (the weather
 // parsed and its boundary layer computed in each run) and with it (as every run after the first).
+// The two run in turn, one thread then two, `rounds` times: the best time of each, and the median
+// of the ratios of each pair, which holds when the machine's speed drifts during the rounds.
 void wholePing(const Library& lib, const char* name, const Home& home, int rounds,
                const char* goalTwo) {
     const fs::path before = fs::current_path();
@@ -220,26 +224,33 @@ void wholePing(const Library& lib, const char* name, const Home& home, int round
         } else {
             setenv("ZIVIRARE_METEO_CACHE", "uit", 1);
         }
-        double one = 0.0;
-        for (const int threads : {1, 2}) {
+        int32_t rc = 0;
+        const auto once = [&](int threads) {
             setThreads(threads);
-            int32_t rc = 0;
-            const auto [wall, cpu] = best(rounds, [&] {
-                int32_t in = 3;
-                rc = lib.ping(&in);
-            });
-            if (threads == 1) {
-                one = wall;
-            }
-            std::printf("ping %s, %s, %d draad/draden: %.3f s (processortijd %.3f s, code %d)",
-                        name, cache ? "meteo uit de cache" : "meteo ingelezen", threads, wall, cpu,
-                        rc);
-            if (threads == 2) {
-                std::printf(", %.2f x zo snel als met een   doel %s, >= 1.8 x", one / wall,
-                            goalTwo);
-            }
-            std::printf("\n");
+            int32_t in = 3;
+            const auto start = Clock::now();
+            const double cpuStart = processorSeconds();
+            rc = rc != 0 ? rc : lib.ping(&in);
+            return std::pair{seconds(start), processorSeconds() - cpuStart};
+        };
+        (void)once(1);  // the files in the page cache, and the cache written
+        std::pair<double, double> best1{1e9, 1e9}, best2{1e9, 1e9};
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            const auto one = once(1), two = once(2);
+            best1 = {std::min(best1.first, one.first), std::min(best1.second, one.second)};
+            best2 = {std::min(best2.first, two.first), std::min(best2.second, two.second)};
+            ratios.push_back(one.first / two.first);
         }
+        std::sort(ratios.begin(), ratios.end());
+        const char* weather = cache ? "meteo uit de cache" : "meteo ingelezen";
+        std::printf("ping %s, %s, 1 draad: %.3f s (processortijd %.3f s, code %d)\n", name, weather,
+                    best1.first, best1.second, rc);
+        std::printf(
+            "ping %s, %s, 2 draden: %.3f s (processortijd %.3f s, code %d), %.2f x zo snel als met "
+            "een (mediaan van %d paren, %.2f tot %.2f)   doel %s, >= 1.8 x\n",
+            name, weather, best2.first, best2.second, rc, ratios[ratios.size() / 2], rounds,
+            ratios.front(), ratios.back(), goalTwo);
     }
     unsetenv("ZIVIRARE_METEO_CACHE");
     fs::current_path(before);
@@ -358,10 +369,10 @@ int main(int argc, char** argv) {
     }
 
     const Home smallHome("klein", small, synthetic, 1995, 1999);
-    wholePing(lib, "10 x 50, 1995-1999", smallHome, 5, "<= 0.10 s met twee draden");
+    wholePing(lib, "10 x 50, 1995-1999", smallHome, 15, "<= 0.10 s met twee draden");
     if (fs::exists(measured)) {
         const Home knmiHome("knmi", small, measured, 2011, 2020);
-        wholePing(lib, "10 x 50, KNMI 2011-2020", knmiHome, 5, "geen vaste tijd");
+        wholePing(lib, "10 x 50, KNMI 2011-2020", knmiHome, 9, "geen vaste tijd");
     } else {
         std::printf("ping 10 x 50, KNMI 2011-2020: %s ontbreekt\n", measured.c_str());
     }
