@@ -481,10 +481,12 @@ public:
                                                      acc.data() + (h - from) * lanes);
                         }
                     }
-                    for (std::size_t h = from; h < to; ++h) {
-                        const float* a = acc.data() + (h - from) * lanes;
-                        for (std::size_t r = 0; r < count; ++r) {
-                            rows[r][h] = a[r];
+                    // Each location's hours one after another: its row is written in one run.
+                    for (std::size_t r = 0; r < count; ++r) {
+                        float* row = rows[r];
+                        const float* a = acc.data() + r;
+                        for (std::size_t h = from; h < to; ++h) {
+                            row[h] = a[(h - from) * lanes];
                         }
                     }
                 }
