@@ -262,6 +262,10 @@ StartResult startBerekenen(BerekenenState& state, BerekenenServices& services) {
     }
 
     state.runtime = elapsedHundredths(start, clockReading(services.clock.now().time()));
+    if (result == StartResult::Calculated) {
+        state.run =
+            RunFacts{state.eigenRuwheid, state.locRuwheid, state.runtime, state.locVersienrregel};
+    }
     return result;
 }
 

@@ -84,6 +84,14 @@ struct BerekenenServices {
     platform::FileSystem* fileSystem = nullptr;
 };
 
+// What the loads of a calculation were computed with, as a save or report of them states it.
+struct RunFacts {
+    uint8_t eigenRuwheid = 0;                       // the roughness was the user's own
+    double ruwheid = kDefaultRuwheid;               // the roughness, unrounded
+    int32_t runtime = 0;                            // hundredths of a second
+    QString versienrregel = kInitialVersienrregel;  // the model's version line
+};
+
 // The variables of the Calculation window, with their values when it opens.
 struct BerekenenState {
     Gridq gridq;  // GRIDQ
@@ -108,6 +116,9 @@ struct BerekenenState {
     bool ruwheidSynthetic = false;
     bool startEnabled = true;  // "&Start berekenen"
     bool saveEnabled = false;  // "&Berekeningen bewaren"
+    // Of the last calculation that gave loads. The controls may be changed after it (another
+    // roughness, a refused start); the loads, and so a save of them, keep these.
+    RunFacts run;
 };
 
 enum class StartResult {
@@ -144,7 +155,8 @@ void loadGridq(BerekenenState& state, Gridq rows, const std::function<void()>& d
 // The "&Start berekenen" handling, after the controls were copied into `state`: busy cursor and
 // clock; the roughness (derived unless own); the range check; the working directories locked
 // (waiting for another calculation); the input files, every one checked; the model; the results
-// of this run only, every location with a finite load, or none at all; the chart; the run time.
+// of this run only, every location with a finite load, or none at all; the chart; the run time,
+// and with loads, what they were computed with into state.run.
 // Every message goes through services.messages: the roughness warnings while the cursor is busy,
 // the others after it was restored.
 [[nodiscard]] StartResult startBerekenen(BerekenenState& state, BerekenenServices& services);

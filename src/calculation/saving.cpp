@@ -129,9 +129,10 @@ int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary
             QString(), text::kBedrijfVerdwenen.arg(state.bedNaam).arg(state.bedId)});
         return 0;
     }
+    const RunFacts& run = state.run;
     const int32_t berId =
-        saveResults(dictionary, messages, clock, resultNaam, state.bedId, state.runtime,
-                    state.eigenRuwheid, state.locRuwheid, state.locVersienrregel);
+        saveResults(dictionary, messages, clock, resultNaam, state.bedId, run.runtime,
+                    run.eigenRuwheid, run.ruwheid, run.versienrregel);
     if (berId == 0) {
         return 0;
     }

@@ -63,10 +63,12 @@ struct SavePart {
 // "&Berekeningen bewaren" with the name confirmed, with the busy cursor, in one transaction over
 // BEDRIJVEN, BEREKENINGEN, BERBRON, BERGGL and the files of `parts`, begun within the store's
 // lock-recovery time: the company of the state is checked to be still there and still the same
-// record (identifier, name and creation date), then the BEREKENINGEN record, its frozen rows and
-// the parts are written and committed together. Nothing is stored when the company is gone or
-// replaced, when the transaction cannot be had, or when the store fails on any record; the user
-// is told why. Sets and returns state.saveResult (0 when nothing was stored).
+// record (identifier, name and creation date), then the BEREKENINGEN record (with the roughness,
+// run time and version line of state.run, which the loads were computed with, whatever the
+// controls say now), its frozen rows and the parts are written and committed together. Nothing is
+// stored when the company is gone or replaced, when the transaction cannot be had, or when the
+// store fails on any record; the user is told why. Sets and returns state.saveResult (0 when
+// nothing was stored).
 int32_t berekeningenBewaren(BerekenenState& state, store::Dictionary& dictionary,
                             platform::MessageSink& messages, const Clock& clock,
                             const QString& resultNaam, platform::BusyCursor* busy = nullptr,

@@ -2,6 +2,7 @@
 // library (put first on the library path by ctest).
 
 #include "calculation/messages.h"
+#include "calculation/saved.h"
 #include "calculation/saving.h"
 #include "calculation/window/ui/berekenen_window.h"
 #include "platform/calendar.h"
@@ -100,6 +101,8 @@ private slots:
     void calculationShowsLoadsChartAndReport();
     void failedRunAfterASuccessfulOne();
     void savingAfterAnotherCompanyAndCancelling();
+    void savingAfterTheRoughnessWasChanged_data();
+    void savingAfterTheRoughnessWasChanged();
     void contoursDrawnSavedAndExported();
     void contoursCancelledWithinHalfASecond();
 };
@@ -437,6 +440,72 @@ void TestBerekenenWindow::savingAfterAnotherCompanyAndCancelling() {
     QCOMPARE(f.records(f.dict->berekeningen()), 1);
     QCOMPARE(w.window->presenter().reportInput().facts.naam, presentation::kNogNietBekend);
     QVERIFY(f.messages.messages.empty());
+}
+
+void TestBerekenenWindow::savingAfterTheRoughnessWasChanged_data() {
+    QTest::addColumn<QString>("runTyped");  // the run's own roughness; derived when empty
+    QTest::addColumn<bool>("click");        // "Eigen Ruwheid" clicked after the run
+    QTest::addColumn<QString>("typed");     // then typed into the box, not left
+    QTest::addColumn<bool>("eigen");        // what the run was computed with
+    QTest::addColumn<double>("ruwheid");
+    QTest::newRow("derived, then own typed")
+        << QString() << true << QStringLiteral("0,60") << false << 0.25;
+    QTest::newRow("derived, then own checked") << QString() << true << QString() << false << 0.25;
+    QTest::newRow("own, then typed again")
+        << QStringLiteral("0,50") << false << QStringLiteral("0,80") << true << 0.5;
+    QTest::newRow("own, then unchecked")
+        << QStringLiteral("0,50") << true << QString() << true << 0.5;
+    QTest::newRow("own, then 1,50 typed")
+        << QStringLiteral("0,50") << false << QStringLiteral("1,50") << true << 0.5;
+}
+
+// The saved calculation states the roughness its loads were computed with, whatever the roughness
+// controls say when "&Berekeningen bewaren" is clicked; the controls keep what was changed.
+void TestBerekenenWindow::savingAfterTheRoughnessWasChanged() {
+    QFETCH(QString, runTyped);
+    QFETCH(bool, click);
+    QFETCH(QString, typed);
+    QFETCH(bool, eigen);
+    QFETCH(double, ruwheid);
+    Fixture f;
+    const QList<int32_t> ids = f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.25f);
+    Window w(f);
+    w.choose(0);
+    auto* check = w.get<QCheckBox>("?EIGEN_RUWHEID");
+    auto* spin = w.get<QAbstractSpinBox>("?LOC:RUWHEID");
+    auto* edit = spin->findChild<QLineEdit*>();
+    if (!runTyped.isEmpty()) {
+        QTest::mouseClick(check, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, runTyped);
+    }
+    w.start();
+    QVERIFY(w.button("?SAVECALCBUTTON")->isEnabled());
+    if (click) {
+        QTest::mouseClick(check, Qt::LeftButton);
+    }
+    if (!typed.isEmpty()) {
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    }
+    const QString shown = spin->text();
+    const bool checked = check->isChecked();
+
+    testing_ui::answerNameDialog(QStringLiteral("Na wijziging"));
+    QTest::mouseClick(w.button("?SAVECALCBUTTON"), Qt::LeftButton);
+    const int32_t saved = w.state().saveResult;
+    QVERIFY(saved != 0);
+    QVERIFY(f.messages.messages.empty());
+    const std::vector<calculation::SavedCalculation> list =
+        calculation::savedCalculations(*f.dict, ids[0]);
+    QCOMPARE(list.size(), size_t{1});
+    QCOMPARE(list[0].id, saved);
+    QCOMPARE(list[0].eigenRuwheid, eigen);
+    QCOMPARE(list[0].ruwheid, ruwheid);
+    QCOMPARE(w.window->presenter().reportInput().facts.ruwheid, ruwheid);
+    QCOMPARE(spin->text(), shown);
+    QCOMPARE(check->isChecked(), checked);
 }
 
 void TestBerekenenWindow::contoursDrawnSavedAndExported() {

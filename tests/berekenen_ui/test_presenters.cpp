@@ -3,6 +3,7 @@
 
 #include "calculation/grid_calculation.h"
 #include "calculation/grid_store.h"
+#include "calculation/saved.h"
 #include "calculation/window/berekenen_presenter.h"
 #include "platform/model_library.h"
 #include "presentation/viewer/bekijken_presenter.h"
@@ -47,9 +48,22 @@ platform::ModelLibrary& model() {
     return library;
 }
 
+// A second later at every reading, so that a run takes a time of its own.
+class SteppingClock : public platform::Clock {
+public:
+    [[nodiscard]] QDateTime now() const override {
+        m_moment = m_moment.addSecs(1);
+        return m_moment;
+    }
+
+private:
+    mutable QDateTime m_moment{QDate(2026, 12, 11), QTime(14, 5, 7)};
+};
+
 struct Berekenen {
-    explicit Berekenen(Fixture& f)
-        : context{*f.dict, f.messages, f.busy, f.clock, f.paths(), model().ping(), {}},
+    explicit Berekenen(Fixture& f) : Berekenen(f, f.clock) {}
+    Berekenen(Fixture& f, const platform::Clock& clock)
+        : context{*f.dict, f.messages, f.busy, clock, f.paths(), model().ping(), {}},
           presenter(context, view) {}
     calculation::window::BerekenenContext context;
     FakeBerekenenView view;
@@ -81,6 +95,8 @@ private slots:
     void viewerKeepsTheFactsOfACalculationGoneMeanwhile();
     void feedbackAfterRunAndSave();
     void aMapOfOtherInputsIsNotSavedWithTheLoads();
+    void savingKeepsWhatTheLoadsWereComputedWith_data();
+    void savingKeepsWhatTheLoadsWereComputedWith();
 };
 
 void TestPresenters::savingBelongsToTheCalculatedCompany() {
@@ -265,6 +281,91 @@ void TestPresenters::aMapOfOtherInputsIsNotSavedWithTheLoads() {
     QVERIFY(calculation::hasGrid(*f.dict, with));
     QVERIFY2(!p.statusText().contains(QStringLiteral("contouren")), qPrintable(p.statusText()));
     qunsetenv("VV_FAKE_GRID_OUTPUT");
+}
+
+// What is done between a run and its save.
+enum class Between { Nothing, OwnTyped, OwnTypedAgain, OwnUnchecked, StartRefused, DerivedMap };
+
+void TestPresenters::savingKeepsWhatTheLoadsWereComputedWith_data() {
+    QTest::addColumn<double>("own");  // the run's own roughness; derived (0,25) when 0
+    QTest::addColumn<int>("between");
+    QTest::newRow("nothing changed") << 0.0 << int(Between::Nothing);
+    QTest::newRow("own roughness checked and typed") << 0.0 << int(Between::OwnTyped);
+    QTest::newRow("own roughness typed again") << 0.5 << int(Between::OwnTypedAgain);
+    QTest::newRow("own roughness unchecked") << 0.5 << int(Between::OwnUnchecked);
+    QTest::newRow("a start refused") << 0.0 << int(Between::StartRefused);
+    QTest::newRow("contours prepared with the derived roughness")
+        << 0.5 << int(Between::DerivedMap);
+}
+
+// Between a run and its save the roughness controls may be changed, a start refused or a map
+// prepared with other inputs: the saved calculation still states the roughness, own or derived,
+// the run time and the version line of the run that gave the loads it freezes.
+void TestPresenters::savingKeepsWhatTheLoadsWereComputedWith() {
+    QFETCH(double, own);
+    QFETCH(int, between);
+    Fixture f;
+    f.import(testing_ui::kTwoCompanies);
+    f.writeRoughness(155000, 463000, 0.25f);
+    const SteppingClock clock;
+    Berekenen b(f, clock);
+    calculation::window::BerekenenPresenter& p = b.presenter;
+    p.chooseCompany(0);
+    p.setEigenRuwheid(own != 0);
+    p.state().locRuwheid = own;
+    QCOMPARE(p.start(), calculation::StartResult::Calculated);
+    const calculation::BerekenenState run = p.state();
+    QCOMPARE(run.locRuwheid, own != 0 ? own : 0.25);
+    std::vector<double> loads;
+    for (const calculation::GridqRow& row : run.gridq) {
+        if (row.isGgl()) {
+            loads.push_back(row.value);
+        }
+    }
+
+    switch (static_cast<Between>(between)) {
+        case Between::Nothing:
+            break;
+        case Between::OwnTyped:
+            p.setEigenRuwheid(true);
+            p.state().locRuwheid = 0.6;
+            break;
+        case Between::OwnTypedAgain:
+            p.state().locRuwheid = 0.8;
+            break;
+        case Between::OwnUnchecked:
+            p.setEigenRuwheid(false);
+            break;
+        case Between::StartRefused:
+            p.setEigenRuwheid(true);
+            p.state().locRuwheid = 1.5;
+            QCOMPARE(p.start(), calculation::StartResult::RoughnessRefused);
+            QVERIFY(p.state().saveEnabled);
+            QVERIFY(p.state().runtime != run.runtime);
+            break;
+        case Between::DerivedMap:
+            p.setEigenRuwheid(false);
+            QVERIFY(p.prepareContours().has_value());
+            break;
+    }
+    const uint8_t eigenNow = p.state().eigenRuwheid;
+    const double ruwheidNow = p.state().locRuwheid;
+    QCOMPARE(eigenNow == run.eigenRuwheid && ruwheidNow == run.locRuwheid,
+             static_cast<Between>(between) == Between::Nothing);
+
+    const int32_t berId = p.save();
+    QVERIFY(berId != 0);
+    const std::vector<calculation::SavedCalculation> saved =
+        calculation::savedCalculations(*f.dict, run.bedId);
+    QCOMPARE(saved.size(), size_t{1});
+    QCOMPARE(saved[0].eigenRuwheid, run.eigenRuwheid != 0);
+    QCOMPARE(saved[0].ruwheid, run.locRuwheid);
+    QCOMPARE(saved[0].rekentijd, run.runtime);
+    QCOMPARE(saved[0].wolkanVersieNr, run.locVersienrregel);
+    QCOMPARE(storedLoads(f, berId), loads);
+    // The controls keep what the user changed, for the next run.
+    QCOMPARE(p.state().eigenRuwheid, eigenNow);
+    QCOMPARE(p.state().locRuwheid, ruwheidNow);
 }
 
 QTEST_GUILESS_MAIN(TestPresenters)

@@ -144,9 +144,9 @@ TEST_F(Store, SavingStoresTheRecordAndLinkedFrozenRows) {
     }
     load(a);
     calculation::setLoad(state.gridq[2], 2.5);
-    state.runtime = 1234;
-    state.locRuwheid = 0.25;
-    state.locVersienrregel = QStringLiteral("Model 2.0");
+    state.run.runtime = 1234;
+    state.run.ruwheid = 0.25;
+    state.run.versienrregel = QStringLiteral("Model 2.0");
     const QString name = QString(200, QLatin1Char('n'));
     calculation::FrozenCopy copy;
     const int32_t berId =
@@ -335,9 +335,9 @@ TEST_F(Store, SavingAfterAnotherCompanyWasLoadedTakesThatCompany) {
     load(a);
     ASSERT_EQ(state.gridq[1].id, g);
     calculation::setLoad(state.gridq[1], 5.0);
-    state.runtime = 77;
-    state.locRuwheid = 0.31;
-    state.locVersienrregel = QStringLiteral("Model 2.0");
+    state.run.runtime = 77;
+    state.run.ruwheid = 0.31;
+    state.run.versienrregel = QStringLiteral("Model 2.0");
     state.saveEnabled = true;
     load(b);
     const int32_t berId =
