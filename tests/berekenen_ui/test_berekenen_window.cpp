@@ -491,6 +491,9 @@ void TestBerekenenWindow::savingAfterTheRoughnessWasChanged() {
     }
     const QString shown = spin->text();
     const bool checked = check->isChecked();
+    QTest::mouseClick(w.button("?TOWORDBUTTON"), Qt::LeftButton);
+    QCOMPARE(w.window->presenter().reportInput().facts.ruwheid, ruwheid);
+    QCOMPARE(w.window->presenter().reportInput().facts.eigenRuwheid, eigen);
 
     testing_ui::answerNameDialog(QStringLiteral("Na wijziging"));
     QTest::mouseClick(w.button("?SAVECALCBUTTON"), Qt::LeftButton);

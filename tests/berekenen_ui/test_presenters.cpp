@@ -299,8 +299,9 @@ void TestPresenters::savingKeepsWhatTheLoadsWereComputedWith_data() {
 }
 
 // Between a run and its save the roughness controls may be changed, a start refused or a map
-// prepared with other inputs: the saved calculation still states the roughness, own or derived,
-// the run time and the version line of the run that gave the loads it freezes.
+// prepared with other inputs: the saved calculation, and the report before it is saved, still
+// state the roughness, own or derived, the run time and the version line of the run that gave
+// the loads it freezes.
 void TestPresenters::savingKeepsWhatTheLoadsWereComputedWith() {
     QFETCH(double, own);
     QFETCH(int, between);
@@ -353,15 +354,19 @@ void TestPresenters::savingKeepsWhatTheLoadsWereComputedWith() {
     QCOMPARE(eigenNow == run.eigenRuwheid && ruwheidNow == run.locRuwheid,
              static_cast<Between>(between) == Between::Nothing);
 
+    // The report before the save states the same as the saved calculation after it.
+    const calculation::SavedCalculation unsaved = p.reportInput().facts;
     const int32_t berId = p.save();
     QVERIFY(berId != 0);
     const std::vector<calculation::SavedCalculation> saved =
         calculation::savedCalculations(*f.dict, run.bedId);
     QCOMPARE(saved.size(), size_t{1});
-    QCOMPARE(saved[0].eigenRuwheid, run.eigenRuwheid != 0);
-    QCOMPARE(saved[0].ruwheid, run.locRuwheid);
-    QCOMPARE(saved[0].rekentijd, run.runtime);
-    QCOMPARE(saved[0].wolkanVersieNr, run.locVersienrregel);
+    for (const calculation::SavedCalculation& facts : {unsaved, saved[0]}) {
+        QCOMPARE(facts.eigenRuwheid, run.eigenRuwheid != 0);
+        QCOMPARE(facts.ruwheid, run.locRuwheid);
+        QCOMPARE(facts.rekentijd, run.runtime);
+        QCOMPARE(facts.wolkanVersieNr, run.locVersienrregel);
+    }
     QCOMPARE(storedLoads(f, berId), loads);
     // The controls keep what the user changed, for the next run.
     QCOMPARE(p.state().eigenRuwheid, eigenNow);

@@ -250,9 +250,14 @@ presentation::ReportInput BerekenenPresenter::reportInput() {
     presentation::ReportInput input;
     input.variant = presentation::ReportVariant::Berekenen;
     input.moment = m_context.clock.now();
+    // Loads that can be saved are reported as a save would state them: with what they were
+    // computed with, whatever the controls were changed to since.
+    const RunFacts controls{m_state.eigenRuwheid, m_state.locRuwheid, m_state.runtime,
+                            m_state.locVersienrregel};
+    const RunFacts& run = m_state.saveEnabled ? m_state.run : controls;
     input.facts = presentation::calculationWindowFacts(
-        m_context.dictionary, m_state.saveResult, m_state.eigenRuwheid != 0, m_state.locRuwheid,
-        m_state.runtime, m_state.locVersienrregel, input.moment);
+        m_context.dictionary, m_state.saveResult, run.eigenRuwheid != 0, run.ruwheid, run.runtime,
+        run.versienrregel, input.moment);
     input.bedNaam = m_state.bedNaam;
     input.bedMeteo = m_state.bedMeteo;
     input.gridq = m_state.gridq;
