@@ -170,12 +170,13 @@ std::pair<double, double> best(int rounds, const Work& work) {
     return {wall, cpu};
 }
 
-// Evaluations per second per core of the receptor loop over every group, and with skipping.
+// Evaluations per second per core of the receptor loop over every group, and with skipping: the
+// best of `rounds` runs, as the speed of this shared machine drifts from second to second.
 // `rate`: the machine's 16-lane multiply-adds per second per thread (0 when unknown); the loop's
 // figure is also given as the time it takes per group of 16 receptors in units of one such
 // operation, the number of vector operations per group at which the loop would be at the limit.
 void kernel(const char* name, const Farm& f, const std::vector<HourState>& states, double goal,
-            double rate) {
+            double rate, int rounds) {
     const double evaluations = static_cast<double>(states.size()) *
                                static_cast<double>(f.sources.size() * f.locations.size());
     const double groups = static_cast<double>(states.size()) *
@@ -185,8 +186,11 @@ void kernel(const char* name, const Farm& f, const std::vector<HourState>& state
     for (const bool skip : {false, true}) {
         problem.skipEmpty = skip;
         for (const int threads : {1, 2}) {
-            const auto [wall, cpu] = best(3, [&] {
-                if (hourlyConcentrations(problem, threads).empty()) {
+            // One buffer for the rounds: the loop is timed, not the first touch of its output.
+            Series out;
+            const auto [wall, cpu] = best(rounds, [&] {
+                hourlyConcentrations(problem, threads, out);
+                if (out.empty()) {
                     std::exit(1);
                 }
             });
@@ -360,12 +364,12 @@ int main(int argc, char** argv) {
         rate, rate * 16.0);
     const Farm small = farm(10, 50);
     const Farm large = farm(50, 500);
-    kernel("10 x 50", small, states, 300.0, rate);
+    kernel("10 x 50", small, states, 300.0, rate, 15);
     if (argc > 1 && std::strcmp(argv[1], "lus") == 0) {
         return 0;
     }
     if (!quick) {
-        kernel("50 x 500", large, states, 450.0, rate);
+        kernel("50 x 500", large, states, 450.0, rate, 3);
     }
 
     const Home smallHome("klein", small, synthetic, 1995, 1999);

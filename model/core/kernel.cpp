@@ -554,12 +554,12 @@ std::vector<double> referenceHourlyConcentrations(const KernelProblem& p) {
     return out;
 }
 
-Series hourlyConcentrations(const KernelProblem& p, int threads) {
+void hourlyConcentrations(const KernelProblem& p, int threads, Series& out) {
     const Engine engine(p);
     const Prepared& w = engine.prepared();
     const std::size_t hours = p.states->size();
     // Straight into each location's own row: no copy in the loop's order first.
-    Series out(w.receptors * hours);
+    out.resize(w.receptors * hours);
     std::vector<float*> rows(w.receptors);
     for (std::size_t pos = 0; pos < w.receptors; ++pos) {
         rows[pos] = out.data() + w.order[pos] * hours;
@@ -567,6 +567,11 @@ Series hourlyConcentrations(const KernelProblem& p, int threads) {
     std::atomic<std::size_t> done{0};
     (void)engine.block(
         0, w.receptors, threads, rows.data(), [] { return true; }, done);
+}
+
+Series hourlyConcentrations(const KernelProblem& p, int threads) {
+    Series out;
+    hourlyConcentrations(p, threads, out);
     return out;
 }
 

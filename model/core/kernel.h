@@ -45,6 +45,8 @@ using Series = std::vector<float, UninitializedAllocator<float>>;
 
 // Hourly total concentration per location: result[location * hours + hour].
 [[nodiscard]] Series hourlyConcentrations(const KernelProblem& problem, int threads);
+// The same into `out`, whose memory is used again when it is large enough.
+void hourlyConcentrations(const KernelProblem& problem, int threads, Series& out);
 
 // The odour load per location: the percentile of its hourly concentrations. Locations are
 // computed in blocks, all hours of a block and then its percentiles, so memory stays bounded
