@@ -115,6 +115,14 @@ std::vector<std::size_t> spatialOrder(const std::vector<Location>& locations) {
     return order;
 }
 
+// What the building of an emission point gives the loop in every hour: where the evaluation
+// starts (at the end of the cavity in the wake) and the bounds and starts of the wake's zones.
+struct SourceFixed {
+    float xMin, xMinWake;      // smallest evaluated distance without and with the wake
+    float linStart, farStart;  // 3 and 10 building heights
+    float yLin0, zLin0;        // the spreads at the start of the near wake
+};
+
 // The receptors of a run laid out for the loop, and what is fixed per emission point.
 struct Prepared {
     std::size_t receptors = 0, padded = 0;        // padded: a multiple of kWidth
@@ -123,6 +131,7 @@ struct Prepared {
     std::vector<float> dx, dy, inRange;           // [source * padded + position]
     std::vector<float> tileX, tileY, tileRadius;  // [source * tileSlots + group]
     std::vector<uint8_t> tileInRange;             // [source * tileSlots + group]
+    std::vector<SourceFixed> fixed;               // [source]
     std::array<simd::Segments, kKlasseCount> segments{};
     std::array<float, kKlasseCount> yC{}, yD{};
     std::vector<WakeDistances> wake;  // [source * kKlasseCount + class]
@@ -236,6 +245,16 @@ Prepared prepare(const KernelProblem& p) {
             static_cast<float>(0.017453293 * (coefficients.c + coefficients.d * std::log(1000.0)));
         w.yD[kk] = static_cast<float>(0.017453293 * coefficients.d * std::numbers::ln2);
     }
+    w.fixed.resize(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        const double lb = sources[s].gebouwHoogte;
+        w.fixed[s] = {static_cast<float>(std::max(p.minDistance, 0.0)),
+                      static_cast<float>(std::max(p.minDistance, 3.0 * lb)),
+                      static_cast<float>(3.0 * lb),
+                      static_cast<float>(10.0 * lb),
+                      static_cast<float>(0.35 * lb - 0.067 * 3.0 * lb),
+                      static_cast<float>(0.7 * lb - 0.067 * 3.0 * lb)};
+    }
     w.wake.resize(count * kKlasseCount);
     w.zShift.assign(count * kKlasseCount * simd::kSegmentSlots, 0.0f);
     w.yShift.assign(count * kKlasseCount, 0.0f);
@@ -312,26 +331,25 @@ SourceHour sourceHourOf(const Source& src, const HourState& st) {
 }
 
 // Everything the loop needs of emission point s in an hour; cheap, no transcendental function.
-simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_t s, const HourF& h,
-                           const SourceHour& c) {
-    const double lb = (*p.sources)[s].gebouwHoogte;
+simd::PlumeParams paramsOf(const Prepared& w, std::size_t s, const HourF& h, const SourceHour& c) {
     const auto k = static_cast<std::size_t>(h.klasse);
     const std::size_t i = s * kKlasseCount + k;
+    const SourceFixed& fixed = w.fixed[s];
     simd::PlumeParams f{};
     f.msn = h.msn;
     f.mcs = h.mcs;
     f.sn = h.sn;
     f.cs = h.cs;
-    f.xMin = static_cast<float>(std::max(p.minDistance, c.wake != 0 ? 3.0 * lb : 0.0));
+    f.xMin = c.wake != 0 ? fixed.xMinWake : fixed.xMin;
     f.yC = w.yC[k];
     f.yD = w.yD[k];
-    f.yLinStart = c.wakeY != 0 ? static_cast<float>(3.0 * lb) : kFar;
-    f.yFarStart = c.wakeY != 0 ? static_cast<float>(10.0 * lb) : kFar;
-    f.yLin0 = static_cast<float>(0.35 * lb - 0.067 * 3.0 * lb);
+    f.yLinStart = c.wakeY != 0 ? fixed.linStart : kFar;
+    f.yFarStart = c.wakeY != 0 ? fixed.farStart : kFar;
+    f.yLin0 = fixed.yLin0;
     f.yShift = w.yShift[i];
-    f.zLinStart = c.wake != 0 ? static_cast<float>(3.0 * lb) : kFar;
-    f.zFarStart = c.wake != 0 ? static_cast<float>(10.0 * lb) : kFar;
-    f.zLin0 = static_cast<float>(0.7 * lb - 0.067 * 3.0 * lb);
+    f.zLinStart = c.wake != 0 ? fixed.linStart : kFar;
+    f.zFarStart = c.wake != 0 ? fixed.farStart : kFar;
+    f.zLin0 = fixed.zLin0;
     f.zShift = &w.zShift[i * simd::kSegmentSlots];
     f.seg = &w.segments[k];
     f.segments = w.segmentsRun[i * 2 + (c.wake != 0 ? 1 : 0)];
@@ -339,10 +357,6 @@ simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_
     const double he = c.he, zi = h.zi;
     f.heTerm = static_cast<float>(-0.5 * he * he * kLog2e);
     f.qFactor2 = 2.0f * c.qFactor;
-    f.mixedAbove2 = static_cast<float>(1.6 * zi * 1.6 * zi);
-    f.mixedFactor = static_cast<float>(c.qFactor * std::sqrt(2.0 * std::numbers::pi) / zi);
-    f.lidDown = static_cast<float>(-2.0 * zi * (zi - he) * kLog2e);
-    f.lidUp = static_cast<float>(-2.0 * zi * (zi + he) * kLog2e);
     f.wake = c.wake != 0;
     f.wakeY = c.wakeY != 0;
     f.lid = simd::kNoImages;
@@ -358,6 +372,13 @@ simd::PlumeParams paramsOf(const Prepared& w, const KernelProblem& p, std::size_
         } else if (sz2 * 18.42 >= 2.0 * zi * (zi - he)) {
             f.lid = simd::kImages;
         }
+    }
+    // The terms of the lid, read only by the variants of the loop that have images.
+    if (f.lid != simd::kNoImages) {
+        f.mixedAbove2 = static_cast<float>(1.6 * zi * 1.6 * zi);
+        f.mixedFactor = static_cast<float>(c.qFactor * std::sqrt(2.0 * std::numbers::pi) / zi);
+        f.lidDown = static_cast<float>(-2.0 * zi * (zi - he) * kLog2e);
+        f.lidUp = static_cast<float>(-2.0 * zi * (zi + he) * kLog2e);
     }
     return f;
 }
@@ -467,8 +488,7 @@ public:
                             if (c.qFactor == 0.0f) {
                                 continue;  // nothing of this emission point reaches the ground
                             }
-                            const simd::PlumeParams f =
-                                paramsOf(m_w, m_problem, s, hourly[h - begin], c);
+                            const simd::PlumeParams f = paramsOf(m_w, s, hourly[h - begin], c);
                             const int variant = simd::variantOf(f);
                             const uint16_t* groups = reachable.data() + s * words;
                             if (skip) {
