@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     std::vector<double> total;
     std::vector<double> modelShare;
     std::vector<double> contourShare;
+    std::vector<double> restShare;  // per run, so that the median of the rest is never negative
     calculation::GridGeometry geometry;
     std::size_t lines = 0;
     for (int i = 0; i < repetitions; ++i) {
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         total.push_back(seconds);
         modelShare.push_back(outcome.modelSeconds);
         contourShare.push_back(outcome.contourSeconds);
+        restShare.push_back(std::max(seconds - outcome.modelSeconds - outcome.contourSeconds, 0.0));
         geometry = outcome.grid.geometry;
         lines = outcome.contours.lines.size();
     }
@@ -118,7 +120,6 @@ int main(int argc, char** argv) {
                 t <= kGoalSeconds ? "met" : "NOT met");
     std::printf("  model (grid file)   median %7.3f s\n", median(modelShare));
     std::printf("  contouring + areas  median %7.3f s\n", median(contourShare));
-    std::printf("  input files, rest   median %7.3f s\n",
-                t - median(modelShare) - median(contourShare));
+    std::printf("  input files, rest   median %7.3f s\n", median(restShare));
     return 0;
 }
