@@ -135,6 +135,9 @@ std::vector<HourState> hourStates(const MeteoSeries& series, double z0, int thre
             s.obukhov = sl.obukhov;
             s.heatFlux = sl.heatFlux;
             s.klasse = klasseFromObukhov(sl.obukhov, z0);
+            // The equilibrium of the mechanical height, independent of the hours before: here,
+            // on the threads, kept in mixingHeight until the carried height replaces it below.
+            s.mixingHeight = 2400.0 * std::pow(s.ustar, 1.5);
         }
     });
 
@@ -149,7 +152,7 @@ std::vector<HourState> hourStates(const MeteoSeries& series, double z0, int thre
         if (!s.valid) {
             continue;
         }
-        const double zmEq = 2400.0 * std::pow(s.ustar, 1.5);
+        const double zmEq = s.mixingHeight;
         const double tau = zm / (2.0 * s.ustar);
         const double keep = tau > 0.0 ? std::exp(-kSecondsPerHour / tau) : 0.0;
         zm = std::min(zm * keep + zmEq * (1.0 - keep), 4000.0);
