@@ -6,6 +6,8 @@
 //    the synthetic years 1995-1999 and on the measured KNMI years 2011-2020, and for 50 x 500;
 //  - pingGrid() on an 81 x 81 grid at 25 m around the 10 emission points, with its peak memory
 //    (each grid run in a child process of its own, so that the figure is the grid's alone).
+// Runs with one and with two threads take turns; the speed-up is the median of the pairs' ratios,
+// which holds when the speed of this shared machine drifts.
 // `model_bench kort` leaves out the slow runs, `model_bench lus` runs the loop of 10 x 50 only.
 
 #include <dlfcn.h>
@@ -385,18 +387,39 @@ int main(int argc, char** argv) {
         wholePing(lib, "50 x 500, 1995-1999", largeHome, 1, "ongeveer 2.4 s met een draad");
     }
 
-    for (const int threads : {1, 2}) {
-        double wall = 0.0, rss = 0.0;
-        int32_t rc = 0;
-        if (!gridInChild(lib, smallHome, threads, wall, rss, rc)) {
-            std::fprintf(stderr, "rooster: kindproces mislukt\n");
-            return 1;
+    // The grid with one and two threads in turn: the best of each, their peak memory, and the
+    // median of the pairs' ratios.
+    const int gridPairs = quick ? 1 : 3;
+    double bestWall[2] = {1e9, 1e9}, peak[2] = {0.0, 0.0};
+    int32_t codes[2] = {0, 0};
+    std::vector<double> gridRatios;
+    for (int pair = 0; pair < gridPairs; ++pair) {
+        double walls[2] = {0.0, 0.0};
+        for (const int threads : {1, 2}) {
+            double wall = 0.0, rss = 0.0;
+            int32_t rc = 0;
+            if (!gridInChild(lib, smallHome, threads, wall, rss, rc)) {
+                std::fprintf(stderr, "rooster: kindproces mislukt\n");
+                return 1;
+            }
+            const auto t = static_cast<std::size_t>(threads - 1);
+            walls[t] = wall;
+            bestWall[t] = std::min(bestWall[t], wall);
+            peak[t] = std::max(peak[t], rss);
+            codes[t] = codes[t] != 0 ? codes[t] : rc;
         }
-        std::printf(
-            "pingGrid 81 x 81 punten (25 m) rond 10 emissiepunten, %zu uur, %d draad/draden: "
-            "%.2f s (code %d)%s; piekgeheugen %.0f MB   doel < 200 MB\n",
-            states.size(), threads, wall, rc, threads == 2 ? "   doel <= 3 s met twee draden" : "",
-            rss);
+        gridRatios.push_back(walls[0] / walls[1]);
     }
+    std::sort(gridRatios.begin(), gridRatios.end());
+    std::printf(
+        "pingGrid 81 x 81 punten (25 m) rond 10 emissiepunten, %zu uur, 1 draad: %.2f s (code "
+        "%d); piekgeheugen %.0f MB   doel < 200 MB\n",
+        states.size(), bestWall[0], codes[0], peak[0]);
+    std::printf(
+        "pingGrid 81 x 81 punten (25 m) rond 10 emissiepunten, %zu uur, 2 draden: %.2f s (code "
+        "%d), %.2f x zo snel als met een (mediaan van %d paren)   doel <= 3 s met twee draden, "
+        ">= 1.8 x; piekgeheugen %.0f MB   doel < 200 MB\n",
+        states.size(), bestWall[1], codes[1], gridRatios[gridRatios.size() / 2], gridPairs,
+        peak[1]);
     return 0;
 }
