@@ -217,23 +217,23 @@ void kernel(const char* name, const Farm& f, const std::vector<HourState>& state
     }
 }
 
-// The receptor loop as processors without 512-bit vectors run it (AVX2 and FMA), one thread.
-void kernelAvx2(const Farm& f, const std::vector<HourState>& states, int rounds) {
-    if (std::string_view(loopVariantName(LoopVariant::kAvx2)) != "AVX2") {
-        std::printf("lus 10 x 50, AVX2: deze processor heeft geen AVX2\n");
+// The receptor loop as other processors run it, one thread: `variant` where this one has it.
+void kernelVariant(const Farm& f, const std::vector<HourState>& states, LoopVariant variant,
+                   const char* name, const char* who, int rounds) {
+    if (std::string_view(loopVariantName(variant)) != name) {
+        std::printf("lus 10 x 50, %s: deze processor heeft het niet\n", name);
         return;
     }
     const double evaluations = static_cast<double>(states.size()) *
                                static_cast<double>(f.sources.size() * f.locations.size());
     KernelProblem problem{&states, &f.sources, &f.locations, 5000.0, 20.0};
     problem.skipEmpty = false;
-    problem.variant = LoopVariant::kAvx2;
+    problem.variant = variant;
     Series out;
     const auto [wall, cpu] = best(rounds, [&] { hourlyConcentrations(problem, 1, out); });
     std::printf(
-        "lus 10 x 50, elke groep, AVX2 (processors zonder 512-bits vectoren), 1 draad: %.0f M "
-        "evaluaties/s per kern (%.3f s)\n",
-        evaluations / cpu / 1e6, wall);
+        "lus 10 x 50, elke groep, %s (%s), 1 draad: %.0f M evaluaties/s per kern (%.3f s)\n", name,
+        who, evaluations / cpu / 1e6, wall);
 }
 
 // Whole ping() runs with one and with two threads, without the weather cache (the weather
@@ -387,7 +387,9 @@ int main(int argc, char** argv) {
     const Farm small = farm(10, 50);
     const Farm large = farm(50, 500);
     kernel("10 x 50", small, states, 300.0, rate, 15);
-    kernelAvx2(small, states, 5);
+    kernelVariant(small, states, LoopVariant::kAvx2, "AVX2", "processors zonder 512-bits vectoren",
+                  5);
+    kernelVariant(small, states, LoopVariant::kPortable, "portable", "processors zonder AVX2", 3);
     if (argc > 1 && std::strcmp(argv[1], "lus") == 0) {
         return 0;
     }

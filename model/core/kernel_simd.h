@@ -25,8 +25,22 @@
 
 namespace zivirare::simd::ZIVIRARE_SIMD_NS {
 
-using Floats = float __attribute__((vector_size(64)));
-using Ints = int32_t __attribute__((vector_size(64)));
+// Lanes per vector: as many as the registers hold, sixteen with 512-bit vectors, eight with AVX2
+// and four with 128-bit vectors; a group of sixteen receptors is then evaluated in parts (the
+// compiler splits vectors wider than the registers badly, through memory).
+#if defined(__AVX512F__)
+inline constexpr std::size_t kLanes = 16;
+#elif defined(__AVX2__)
+inline constexpr std::size_t kLanes = 8;
+#elif defined(__SSE2__) || defined(__ARM_NEON)
+inline constexpr std::size_t kLanes = 4;
+#else
+inline constexpr std::size_t kLanes = kWidth;
+#endif
+static_assert(kWidth % kLanes == 0 && kTilesPerWord % kLanes == 0);
+
+using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
 
 #define ZIVIRARE_INLINE __attribute__((always_inline)) inline
 
@@ -62,45 +76,28 @@ ZIVIRARE_INLINE Floats vabs(Floats a) {
     return reinterpret_cast<Floats>(reinterpret_cast<Ints>(a) & 0x7fffffff);
 }
 
-#if !defined(__AVX512F__) && defined(__AVX2__)
-// The two 256-bit halves of a vector.
-struct Halves {
-    __m256 lo, hi;
-};
-ZIVIRARE_INLINE Halves halves(Floats v) {
-    Halves h;
-    __builtin_memcpy(&h, &v, sizeof v);
-    return h;
-}
-ZIVIRARE_INLINE Floats joined(Halves h) {
-    Floats v;
-    __builtin_memcpy(&v, &h, sizeof v);
-    return v;
-}
-#endif
-
 // The lanes of a mask (true = -1) as bits.
 ZIVIRARE_INLINE uint32_t bitsOf(Ints mask) {
 #if defined(__AVX512F__)
     return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask));
 #elif defined(__AVX2__)
-    const Halves h = halves(reinterpret_cast<Floats>(mask));
-    return static_cast<uint32_t>(_mm256_movemask_ps(h.lo)) |
-           static_cast<uint32_t>(_mm256_movemask_ps(h.hi)) << 8;
+    return static_cast<uint32_t>(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
+#elif defined(__SSE2__)
+    return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
 #else
     uint32_t bits = 0;
-    for (std::size_t i = 0; i < kWidth; ++i) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
         bits |= static_cast<uint32_t>(mask[i] & 1) << i;
     }
     return bits;
 #endif
 }
 ZIVIRARE_INLINE bool none(Ints mask) {
-#if defined(__AVX512F__) || defined(__AVX2__)
+#if defined(__AVX512F__) || defined(__AVX2__) || defined(__SSE2__)
     return bitsOf(mask) == 0;
 #else
     int32_t any = 0;
-    for (std::size_t i = 0; i < kWidth; ++i) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
         any |= mask[i];
     }
     return any == 0;
@@ -115,14 +112,13 @@ ZIVIRARE_INLINE Floats rsqrtF(Floats a) {
         reinterpret_cast<Floats>(_mm512_maskz_rsqrt14_ps(0xffff, reinterpret_cast<__m512>(a)));
     return y * (1.5f - (0.5f * a) * y * y);
 #elif defined(__AVX2__)
-    Halves h = halves(a);
-    h.lo = _mm256_rsqrt_ps(h.lo);
-    h.hi = _mm256_rsqrt_ps(h.hi);
-    const Floats y = joined(h);
+    const Floats y = reinterpret_cast<Floats>(_mm256_rsqrt_ps(reinterpret_cast<__m256>(a)));
     return y * (1.5f - (0.5f * a) * y * y);
+#elif defined(__SSE2__)
+    return 1.0f / reinterpret_cast<Floats>(_mm_sqrt_ps(reinterpret_cast<__m128>(a)));
 #else
     Floats r;
-    for (std::size_t i = 0; i < kWidth; ++i) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
         r[i] = 1.0f / __builtin_sqrtf(a[i]);
     }
     return r;
@@ -134,10 +130,7 @@ ZIVIRARE_INLINE Floats rcpF(Floats a) {
         reinterpret_cast<Floats>(_mm512_maskz_rcp14_ps(0xffff, reinterpret_cast<__m512>(a)));
     return y * (2.0f - a * y);
 #elif defined(__AVX2__)
-    Halves h = halves(a);
-    h.lo = _mm256_rcp_ps(h.lo);
-    h.hi = _mm256_rcp_ps(h.hi);
-    const Floats y = joined(h);
+    const Floats y = reinterpret_cast<Floats>(_mm256_rcp_ps(reinterpret_cast<__m256>(a)));
     return y * (2.0f - a * y);
 #else
     return 1.0f / a;
@@ -336,7 +329,10 @@ void addGroups(const PlumeParams& params, const SourceReceptors& receptors, cons
         while (bits != 0) {
             const auto t = static_cast<std::size_t>(__builtin_ctz(bits));
             bits &= bits - 1;
-            addGroup<kWake, kWakeY, kLid, kSegments>(p, rec, (w * kTilesPerWord + t) * kWidth, acc);
+            for (std::size_t lane = 0; lane < kWidth; lane += kLanes) {
+                addGroup<kWake, kWakeY, kLid, kSegments>(
+                    p, rec, (w * kTilesPerWord + t) * kWidth + lane, acc);
+            }
         }
     }
 }
@@ -371,23 +367,27 @@ template <bool kWake, bool kWakeY, int kLid>
 void visibleTiles(const PlumeParams& p, const SourceReceptors& rec, std::size_t wordCount,
                   uint16_t* words) {
     for (std::size_t w = 0; w < wordCount; ++w) {
-        const std::size_t t = w * kTilesPerWord;
-        const Floats cx = load(rec.tileX + t), cy = load(rec.tileY + t);
-        const Floats radius = load(rec.tileRadius + t);
-        const Floats xc = cx * p.msn + cy * p.mcs;
-        const Floats yc = cx * p.cs - cy * p.sn;
-        const Floats xFar = xc + radius;
-        const Floats xe = vmax(xFar, splat(p.xMin));
-        const Floats l2Xe = log2F(xe);
-        const Floats sy2 = sigmaY2<kWakeY>(p, xe, l2Xe) * 1.02f;
-        const Floats yNear = vmax(vabs(yc) - radius, Floats{});
-        Floats exponent = yNear * yNear * 0.5f * rcpF(sy2);
-        if constexpr (kLid == kNoImages) {
-            const Floats sz2 = sigmaZ2<kWake, kSegmentSlots>(p, xe, l2Xe) * 1.1f;
-            exponent = exponent + (p.heTerm * (-1.0f / kLog2e)) * rcpF(sz2);
+        uint32_t bits = 0;
+        for (std::size_t part = 0; part < kTilesPerWord; part += kLanes) {
+            const std::size_t t = w * kTilesPerWord + part;
+            const Floats cx = load(rec.tileX + t), cy = load(rec.tileY + t);
+            const Floats radius = load(rec.tileRadius + t);
+            const Floats xc = cx * p.msn + cy * p.mcs;
+            const Floats yc = cx * p.cs - cy * p.sn;
+            const Floats xFar = xc + radius;
+            const Floats xe = vmax(xFar, splat(p.xMin));
+            const Floats l2Xe = log2F(xe);
+            const Floats sy2 = sigmaY2<kWakeY>(p, xe, l2Xe) * 1.02f;
+            const Floats yNear = vmax(vabs(yc) - radius, Floats{});
+            Floats exponent = yNear * yNear * 0.5f * rcpF(sy2);
+            if constexpr (kLid == kNoImages) {
+                const Floats sz2 = sigmaZ2<kWake, kSegmentSlots>(p, xe, l2Xe) * 1.1f;
+                exponent = exponent + (p.heTerm * (-1.0f / kLog2e)) * rcpF(sz2);
+            }
+            const Ints visible = (xFar >= 1.0f) & (exponent < 88.5f);
+            bits |= bitsOf(visible) << part;
         }
-        const Ints visible = (xFar >= 1.0f) & (exponent < 88.5f);
-        words[w] = static_cast<uint16_t>(words[w] & bitsOf(visible));
+        words[w] = static_cast<uint16_t>(words[w] & bits);
     }
 }
 
