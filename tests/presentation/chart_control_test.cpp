@@ -5,7 +5,9 @@
 #include "docx_reader.h"
 #include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/growing_panel.h"
 #include "presentation/ui/bubble_chart_host.h"
+#include "support/chart_readability.h"
 
 #include <gtest/gtest.h>
 
@@ -276,11 +278,20 @@ TEST(BubbleChartHost, ChartPlacedRightOfTheRegionAfterEveryResize) {
 
     w.widget.show();
     w.widget.resize(units.size(900, 600));
-    QTRY_COMPARE(host.chart()->geometry(), units.rect(269, 1, 900 - 273, 580));
-    // Made smaller than the minimum: enlarged again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return host.chart()->geometry() == units.rect(269, 1, 900 - 273, 580); }));
+    // Made smaller than the minimum: enlarged again, to the minimum that leaves the chart its
+    // smallest readable size right of the region, 4 units from the region and the window's edge.
     w.widget.resize(units.size(100, 100));
-    QTRY_COMPARE(w.widget.size(), units.size(315, 340));
-    EXPECT_EQ(host.chart()->geometry(), units.rect(269, 1, 42, 320));
+    const QSize least = host.chart()->minimumSizeHint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.widget.size() == w.widget.minimumSize(); }));
+    EXPECT_GT(w.widget.minimumWidth(), units.x(315));
+    const QRect place = host.chart()->geometry();
+    EXPECT_EQ(place.topLeft(), units.point(269, 1));
+    EXPECT_GE(place.width(), least.width());
+    EXPECT_GE(place.height(), least.height());
+    EXPECT_LE(w.widget.width() - place.right() - 1, units.x(4 + 2));
+    EXPECT_LE(place.width(), least.width() + units.x(2));
 
     // CREATEOCX again replaces the chart.
     const auto* first = host.chart();
@@ -416,6 +427,51 @@ TEST(BubbleChartHost, AxesAndBubblesAgreeAfterEveryResize) {
                 return QLineF(b, expected).length() < 2.0;
             });
             EXPECT_TRUE(drawn) << size.width() << " bubble " << r.volgnummer;
+        }
+    }
+}
+
+// At the window's minimum size, and in a large window, the chart reads whole: in either window,
+// also beside a panel whose list wants all the room it can get.
+TEST(BubbleChartHost, TheChartReadsWholeAtTheWindowsMinimumSize) {
+    for (const bool withPanel : {false, true}) {
+        for (const DialogRect& header : {kBerekenenHeader, kBekijkenHeader}) {
+            SCOPED_TRACE(header.height);
+            SCOPED_TRACE(withPanel);
+            Window w;
+            const platform::ui::DialogUnits units(w.widget.font());
+            BubbleChartHost host(w.widget, header, w.messages);
+            platform::ui::GrowingPanel* panel = nullptr;
+            if (withPanel) {
+                auto* list = new QWidget(&w.widget);
+                list->setGeometry(units.rect(3, 43, 257, 162));
+                panel = new platform::ui::GrowingPanel(w.widget, units.size(665, 340),
+                                                       units.x(header.x + header.width));
+                panel->addList(list, 1, [] { return 5000; });
+                host.setPanel(*panel);
+                QObject::connect(panel, &platform::ui::GrowingPanel::laidOut, &host,
+                                 [&host] { host.resizeWindow(); });
+            }
+            w.widget.resize(units.size(665, 340));
+            host.createOcx();
+            w.widget.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.widget));
+            host.drawBubble(kSite, QStringLiteral("Zeeman"));
+            for (const QSize size : {units.size(100, 100), units.size(1100, 700)}) {
+                SCOPED_TRACE(size.width());
+                w.widget.resize(size);
+                QTest::qWait(50);
+                ChartControl& chart = *host.chart();
+                EXPECT_GE(chart.width(), chart.minimumSizeHint().width());
+                EXPECT_GE(chart.height(), chart.minimumSizeHint().height());
+                EXPECT_LE(chart.geometry().right(), w.widget.width());
+                if (panel != nullptr) {
+                    EXPECT_LE(panel->right() + units.x(4), chart.x());
+                }
+                for (const QString& p : test_support::unreadableChartTexts(chart)) {
+                    ADD_FAILURE() << p.toStdString();
+                }
+            }
         }
     }
 }

@@ -4,11 +4,14 @@
 // header section of a list holds its title. Every cell of every list shows its text whole in its
 // column, or elided in the middle with the whole text as its tool tip (the point lists show every
 // cell whole at their window's normal size), and no list hides columns that it must be scrolled
-// sideways to show.
+// sideways to show. Every chart shows its axis titles, tick labels and legend whole, also when its
+// window is made as small as it goes, where the window's texts must still fit too.
 
 #include "all_windows.h"
 #include "platform/ui/record_list.h"
+#include "platform/ui_chart/chart_control.h"
 #include "shell/ui/application.h"
+#include "support/chart_readability.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -302,6 +305,27 @@ private slots:
                 const bool pointList = view->objectName() == QStringLiteral("?LIST1");
                 for (const QString& p : cellMisfits(*view, !pointList)) {
                     problems << name + QStringLiteral(": ") + p;
+                }
+            }
+            const auto charts = window.findChildren<platform::ui_chart::ChartControl*>();
+            for (auto* chart : charts) {
+                for (const QString& p : test_support::unreadableChartTexts(*chart)) {
+                    problems << name + QStringLiteral(": chart: ") + p;
+                }
+            }
+            // A window with a chart keeps its texts and its chart readable when made as small as
+            // it goes.
+            if (!charts.isEmpty()) {
+                window.resize(1, 1);
+                QTest::qWait(50);
+                const QString small = name + QStringLiteral(" at its minimum size: ");
+                for (const QString& p : misfits(window)) {
+                    problems << small + p;
+                }
+                for (auto* chart : charts) {
+                    for (const QString& p : test_support::unreadableChartTexts(*chart)) {
+                        problems << small + QStringLiteral("chart: ") + p;
+                    }
                 }
             }
         });

@@ -1,6 +1,7 @@
 // Screenshots of every window and form for a look at them on a real desktop: each window at its
-// normal size and maximized, the whole screen taken with ImageMagick's `import` into the folder
-// given: vv_window_shots <folder>. Run it on an X server with a window manager.
+// normal size, at its minimum size and maximized, the whole screen taken with ImageMagick's
+// `import` into the folder given: vv_window_shots <folder>. Run it on an X server with a window
+// manager.
 
 #include "all_windows.h"
 #include "shell/ui/application.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
         const QString stem = QStringLiteral("%1_%2").arg(n, 2, 10, QLatin1Char('0')).arg(file);
         shoot(folder.filePath(stem + QStringLiteral(".png")));
         if (window.maximumWidth() > window.minimumWidth()) {
+            const QSize normal = window.size();
+            window.resize(window.minimumSize());
+            shoot(folder.filePath(stem + QStringLiteral("_min.png")));
+            window.resize(normal);
             window.showMaximized();
             shoot(folder.filePath(stem + QStringLiteral("_max.png")));
             window.showNormal();

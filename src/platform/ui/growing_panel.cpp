@@ -70,7 +70,11 @@ void GrowingPanel::layOut() {
             scale = std::max(scale, static_cast<double>(l.wanted()) / c->design.width());
         }
     }
-    const double most = kMaxShare * m_window.width() / std::max(1, m_designRight);
+    double widest = kMaxShare * m_window.width();
+    if (m_roomRight) {
+        widest = std::min(widest, static_cast<double>(m_window.width() - m_roomRight()));
+    }
+    const double most = widest / std::max(1, m_designRight);
     scale = std::min(scale, std::max(1.0, most));
     // The extra height, shared among the lists.
     const int extra = std::max(0, m_window.height() - m_designSize.height());

@@ -2,8 +2,9 @@
 // The left-hand panel of a window whose right-hand part is a chart: its controls are laid out in
 // dialog units for the window's design size, and as the window grows the panel grows with it. Its
 // lists take the extra height, in the shares given, and the controls below them move down; it
-// widens as far as its lists want to show every cell whole, up to a share of the window's width,
-// and its controls widen and move along in proportion. The chart keeps the rest of the window.
+// widens as far as its lists want to show every cell whole, up to a share of the window's width
+// and leaving the room kept right of it, and its controls widen and move along in proportion. The
+// chart keeps the rest of the window.
 //
 //     GrowingPanel panel(window, designSize);
 //     panel.addList(pointList, 1, [&] { return listWidthWanted(*pointList); });
@@ -43,6 +44,11 @@ public:
     void layOut();
     // The right edge of the panel as laid out, in pixels.
     [[nodiscard]] int right() const;
+    // Its right edge at its design width, the least it takes, in pixels.
+    [[nodiscard]] int minimumRight() const { return m_designRight; }
+    // The pixels the window keeps right of the panel (for a chart at its smallest readable size):
+    // the panel widens only as far as it leaves them.
+    void setRoomRight(std::function<int()> pixels) { m_roomRight = std::move(pixels); }
 
 signals:
     // After every layOut(): the lists have their sizes (for fitting their columns) and the panel
@@ -72,6 +78,7 @@ private:
     bool m_layingOut = false;
     std::vector<Control> m_controls;
     std::vector<List> m_lists;
+    std::function<int()> m_roomRight;
 };
 
 }  // namespace platform::ui

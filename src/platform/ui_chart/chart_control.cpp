@@ -339,18 +339,13 @@ void ChartControl::placePlot() {
         m_chart->setPlotArea(QRectF());
         return;
     }
-    // Room for the tick labels and titles at the left and below, for the labels of the top row of
-    // bubbles above, and for the last tick label at the right.
-    const QFontMetrics labels(m_axes[kAxisY]->labelsFont());
-    const QFontMetrics titles(m_axes[kAxisY]->titleFont());
-    const int left = labels.horizontalAdvance(QStringLiteral("0000000")) + titles.height() + 20;
-    const int bottom = labels.height() + titles.height() + 20;
-    const int top = labels.height() + 16;
-    const int right = labels.horizontalAdvance(QStringLiteral("000000")) / 2 + 12;
+    const QMargins m = plotMargins();
+    const int left = m.left();
+    const int top = m.top();
     const QSize size =
         m_view->size().isValid() && !m_view->size().isEmpty() ? m_view->size() : this->size();
-    const double w = std::max(1, size.width() - left - right);
-    const double h = std::max(1, size.height() - top - bottom);
+    const double w = std::max(1, size.width() - left - m.right());
+    const double h = std::max(1, size.height() - top - m.bottom());
     // The plot rectangle is given in percent of a square; that square is made as large as the
     // rectangle's extent allows in the room left, and the plot is centred in that room.
     const QRectF r = plotLocationRect();
@@ -369,6 +364,38 @@ void ChartControl::placePlot() {
         l->invalidate();
         l->activate();
     }
+}
+
+QMargins ChartControl::plotMargins() const {
+    // Room for the tick labels and titles at the left and below, for the labels of the top row of
+    // bubbles above, and for the last tick label at the right.
+    const QFontMetrics labels(m_axes[kAxisY]->labelsFont());
+    const QFontMetrics titles(m_axes[kAxisY]->titleFont());
+    return QMargins(labels.horizontalAdvance(QStringLiteral("0000000")) + titles.height() + 20,
+                    labels.height() + 16,
+                    labels.horizontalAdvance(QStringLiteral("000000")) / 2 + 12,
+                    labels.height() + titles.height() + 20);
+}
+
+QSize ChartControl::minimumSizeHint() const {
+    // A plot that shows five tick labels of seven digits side by side and either axis title
+    // whole, in the square the plot rectangle asks for.
+    const QFontMetrics labels(m_axes[kAxisX]->labelsFont());
+    const QFontMetrics titles(m_axes[kAxisX]->titleFont());
+    int side = 5 * labels.horizontalAdvance(QStringLiteral("0000000 "));
+    for (const QValueAxis* axis : m_axes) {
+        side = std::max(side, titles.horizontalAdvance(axis->titleText()) + titles.height());
+    }
+    const QRectF r = plotLocationRect();
+    const double extent = std::max({r.right(), r.bottom(), 1.0});
+    const double share = std::max(std::min(r.width(), r.height()) / extent, 0.1);
+    side = static_cast<int>(std::ceil(side / share));
+    const QMargins m = plotMargins();
+    const int width = std::max(m.left() + side + m.right(), m_legend->sizeHint().width());
+    const QMargins footnote = m_footnote->contentsMargins();
+    const int height = m.top() + side + m.bottom() + m_legend->sizeHint().height() +
+                       m_footnote->fontMetrics().height() + footnote.top() + footnote.bottom();
+    return {width, height};
 }
 
 bool ChartControl::writePictureToFile(const QString& path) {

@@ -36,6 +36,10 @@ public:
     ~ChartControl() override;
 
     void showChart() override;
+    // The smallest size at which the chart reads whole: a plot as wide as several tick labels and
+    // its axis titles, with the room round it for the tick labels and titles, the colour legend
+    // on one line and the footnote.
+    [[nodiscard]] QSize minimumSizeHint() const override;
     // The control as drawn now, at its present size, as a Windows bitmap.
     [[nodiscard]] bool writePictureToFile(const QString& path) override;
 
@@ -64,6 +68,9 @@ private:
     void rebuildSeries();
     void updateAxes();
     void placePlot();
+    // The room placePlot() leaves round the plot for the tick labels, axis titles and the labels
+    // of the bubbles at its edges.
+    [[nodiscard]] QMargins plotMargins() const;
     // Labels and the ring follow the bubbles' places in the plot.
     void placeLabels();
     void showFootnote();

@@ -6,6 +6,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/fit_texts.h"
+#include "platform/ui/growing_panel.h"
 #include "platform/ui_chart/chart_control.h"
 #include "presentation/messages.h"
 #include "presentation/ui/wind_rose_picture.h"
@@ -70,10 +71,27 @@ void BubbleChartHost::resizeWindow() {
     }
     m_resizing = true;
     const platform::ui::DialogUnits units(m_window.font());
-    const WindowLayout layout =
-        resizeLayout(m_header, units.unitsX(m_window.width()), units.unitsY(m_window.height()));
-    const QSize minimum =
-        units.size(m_header.x + m_header.width + 50, m_header.y + m_header.height + 10);
+    // Controls widened for a wide system font may reach further than the region: the chart
+    // keeps its gap to them.
+    const int regionRight = units.x(m_header.x + m_header.width + 4);
+    int panelRight = m_panel ? m_panel->right() : 0;
+    for (QObject* o : m_panel ? QObjectList() : m_window.children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        // Only the controls of the left-hand region (not the size grip in the corner).
+        if (w != nullptr && w != m_chart.get() && !w->isWindow() && !w->isHidden() &&
+            w->x() < regionRight) {
+            panelRight = std::max(panelRight, w->geometry().right());
+        }
+    }
+    QSize minimum = units.size(m_header.x + m_header.width + 50, m_header.y + m_header.height + 10);
+    if (m_chart) {
+        // Room for the chart at its smallest readable size beside the controls at their least.
+        const int least = m_panel ? m_panel->minimumRight() : panelRight;
+        const int chartLeft = std::max(regionRight, least + units.x(4));
+        minimum = minimum.expandedTo(
+            QSize(chartLeft + roomRightOfPanel() - units.x(4),
+                  units.y(1) + chartMinimum().height() + units.y(20) + units.y(1)));
+    }
     if (m_window.minimumSize() != minimum) {
         m_window.setMinimumSize(minimum);
     }
@@ -81,21 +99,12 @@ void BubbleChartHost::resizeWindow() {
         m_window.resize(std::max(m_window.width(), minimum.width()),
                         std::max(m_window.height(), minimum.height()));
     }
+    const WindowLayout layout =
+        resizeLayout(m_header, units.unitsX(m_window.width()), units.unitsY(m_window.height()));
     if (m_chart) {
         m_chart->setRepaint(false);
         QRect place =
             units.rect(layout.chart.x, layout.chart.y, layout.chart.width, layout.chart.height);
-        // Controls widened for a wide system font may reach further than the region: the chart
-        // keeps its gap to them.
-        int panelRight = m_panelRight ? m_panelRight() : 0;
-        for (QObject* o : m_panelRight ? QObjectList() : m_window.children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            // Only the controls of the left-hand region (not the size grip in the corner).
-            if (w != nullptr && w != m_chart.get() && !w->isWindow() && !w->isHidden() &&
-                w->x() < place.left()) {
-                panelRight = std::max(panelRight, w->geometry().right());
-            }
-        }
         if (panelRight + units.x(4) > place.left()) {
             place.setLeft(panelRight + units.x(4));
         }
@@ -106,6 +115,22 @@ void BubbleChartHost::resizeWindow() {
         m_legend->place();
     }
     m_resizing = false;
+}
+
+QSize BubbleChartHost::chartMinimum() const {
+    return m_chart ? m_chart->minimumSizeHint().expandedTo(QSize(m_leastWidth, 0)) : QSize();
+}
+
+int BubbleChartHost::roomRightOfPanel() const {
+    // The gap, the chart and the margin right of it that the chart's place leaves, with a unit
+    // for rounding the window's size to units.
+    const platform::ui::DialogUnits units(m_window.font());
+    return units.x(4) + chartMinimum().width() + units.x(4 - m_header.x) + units.x(1);
+}
+
+void BubbleChartHost::setPanel(platform::ui::GrowingPanel& panel) {
+    m_panel = &panel;
+    panel.setRoomRight([this] { return m_chart ? roomRightOfPanel() : 0; });
 }
 
 void BubbleChartHost::drawBubble(const calculation::Gridq& gridq, const QString& bedNaam,

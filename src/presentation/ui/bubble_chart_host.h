@@ -31,6 +31,10 @@ namespace platform {
 class BusyCursor;
 }
 
+namespace platform::ui {
+class GrowingPanel;
+}
+
 namespace presentation::ui {
 
 class BubbleChartHost : public QObject {
@@ -50,7 +54,9 @@ public:
     // CREATEOCX: replaces any chart by a new, hidden one and lays it out. When the control
     // cannot be created the window gets the message and works on without a chart.
     void createOcx();
-    // RESIZEWINDOW: the window at least its minimum size, the chart right of the region.
+    // RESIZEWINDOW: the window at least its minimum size, the chart right of the region. The
+    // minimum also leaves the chart its smallest readable size (ChartControl::minimumSizeHint(),
+    // at least the least width set) right of the left-hand controls at their least.
     void resizeWindow();
     // DRAWBUBBLE with the host's flags; shows the "Grid aan" box and the chart. With `contours`
     // its lines lie under the bubbles and its legend over the chart's top right.
@@ -85,9 +91,13 @@ public:
                         std::function<void()> redraw);
 
     [[nodiscard]] platform::ui_chart::ChartControl* chart() const { return m_chart.get(); }
-    // Where the controls left of the chart end, in pixels, for a window whose panel grows: the
-    // chart keeps its gap to it. Without it the chart keeps its gap to the controls left of it.
-    void setPanelRight(std::function<int()> right) { m_panelRight = std::move(right); }
+    // The left-hand controls of a window whose panel grows: the chart keeps its gap to the
+    // panel's right edge, and the panel leaves the chart its smallest readable size. Without it
+    // the chart keeps its gap to the controls left of it.
+    void setPanel(platform::ui::GrowingPanel& panel);
+    // The chart is never narrower than `pixels` (what the window places under it), also at the
+    // window's minimum size.
+    void setLeastWidth(int pixels) { m_leastWidth = pixels; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,7 +113,13 @@ private:
     bool m_equalScale = true;
     bool m_resizing = false;
     class ContourLegend* m_legend = nullptr;
-    std::function<int()> m_panelRight;
+    QPointer<platform::ui::GrowingPanel> m_panel;
+    int m_leastWidth = 0;
+
+    // The chart's smallest readable size, and the pixels the window needs right of the panel for
+    // it (its gap, the chart, the margin right of it).
+    [[nodiscard]] QSize chartMinimum() const;
+    [[nodiscard]] int roomRightOfPanel() const;
 };
 
 // The size of the chart's picture in a report, in pixels.

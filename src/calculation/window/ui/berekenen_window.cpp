@@ -124,7 +124,7 @@ BerekenenWindow::BerekenenWindow(const calculation::window::BerekenenContext& co
         *this, size(),
         units.x(presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width));
     m_panel->addList(m_list, 1, [this] { return platform::ui::listWidthWanted(*m_list); });
-    m_chart->setPanelRight([this] { return m_panel->right(); });
+    m_chart->setPanel(*m_panel);
     connect(m_panel, &platform::ui::GrowingPanel::laidOut, this, [this] {
         platform::ui::fitColumnsToCells(m_list, 1);
         m_chart->resizeWindow();
@@ -241,6 +241,7 @@ void BerekenenWindow::placeContourRow() {
         m_chart != nullptr && m_chart->chart() != nullptr
             ? m_chart->chart()->x()
             : units.x(presentation::kBerekenenHeader.x + presentation::kBerekenenHeader.width + 4);
+    const int start = x;
     auto put = [&](QWidget* w, int width, int h = 14) {
         // As wide as its text needs in the system font.
         const int pixels = std::max(units.x(width), platform::ui::textWidthNeeded(*w));
@@ -252,6 +253,10 @@ void BerekenenWindow::placeContourRow() {
     put(m_progress, 100, 10);
     put(m_cancelContours, 50);
     put(m_exportButton, 60);
+    // The chart is never narrower than the row under it, so that the row stays in the window.
+    if (m_chart != nullptr) {
+        m_chart->setLeastWidth(x - units.x(4) - start);
+    }
 }
 
 void BerekenenWindow::resizeEvent(QResizeEvent* event) {

@@ -101,7 +101,7 @@ BekijkenWindow::BekijkenWindow(const presentation::viewer::BekijkenContext& cont
         units.x(presentation::kBekijkenHeader.x + presentation::kBekijkenHeader.width));
     m_panel->addList(m_saved, 1, [this] { return platform::ui::listWidthWanted(*m_saved); });
     m_panel->addList(m_points, 2, [this] { return platform::ui::listWidthWanted(*m_points); });
-    m_chart->setPanelRight([this] { return m_panel->right(); });
+    m_chart->setPanel(*m_panel);
     connect(m_panel, &platform::ui::GrowingPanel::laidOut, this, [this] {
         platform::ui::fitColumnsToCells(m_saved, 0);
         platform::ui::fitColumnsToCells(m_points, 1);
