@@ -47,6 +47,10 @@ BubbleChartHost::BubbleChartHost(QWidget& window, const DialogRect& header,
 
 BubbleChartHost::~BubbleChartHost() {
     m_window.removeEventFilter(this);
+    // The panel may outlive the host among the window's children.
+    if (m_panel) {
+        m_panel->setRoomRight({});
+    }
 }
 
 void BubbleChartHost::createOcx() {
