@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,6 +18,42 @@ namespace zivirare {
 
 // Threads to use: ZIVIRARE_THREADS when set to a positive number, else the machine's cores.
 [[nodiscard]] int threadCount();
+
+// The threads of one run, started once at its beginning for all its parallel parts: a part then
+// starts no thread, and between parts the threads wait busily for a few milliseconds before they
+// sleep, so that their cores are still awake when the next part comes. While an object lives, the
+// parallel functions below called from the thread that made it run on its threads; elsewhere
+// they start threads of their own.
+class Workers {
+public:
+    explicit Workers(int threads);
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // The workers of the calling thread's run, or null.
+    [[nodiscard]] static Workers* current();
+    // Threads besides the calling one.
+    [[nodiscard]] std::size_t helpers() const { return m_threads.size(); }
+    // Runs job(1) .. job(count) on `count` of the helpers, and waits for them in done(); the job
+    // catches its own exceptions.
+    void start(std::size_t count, const std::function<void(std::size_t)>& job);
+    void done();
+
+private:
+    void serve(std::size_t index);
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::atomic<uint64_t> m_generation{0};
+    std::atomic<std::size_t> m_pending{0};
+    std::atomic<bool> m_stop{false};
+    std::size_t m_count = 0;
+    const std::function<void(std::size_t)>* m_job = nullptr;
+    std::chrono::steady_clock::duration m_busyWait{};
+    Workers* m_previous = nullptr;
+};
 
 // Runs `work(begin, end)` over [0, count) in `threads` contiguous parts and rethrows the first
 // exception of any part. When a thread cannot be started, its parts run in the calling thread.
@@ -22,6 +63,25 @@ inline void parallelFor(std::size_t count, int threads, const Work& work) {
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads), count));
     const auto part = [&](std::size_t t) { work(count * t / parts, count * (t + 1) / parts); };
     std::vector<std::exception_ptr> errors(parts);
+    if (Workers* workers = Workers::current();
+        workers != nullptr && parts > 1 && workers->helpers() >= parts - 1) {
+        const std::function<void(std::size_t)> job = [&](std::size_t t) {
+            try {
+                part(t);
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        };
+        workers->start(parts - 1, job);
+        job(0);
+        workers->done();
+        for (const auto& e : errors) {
+            if (e) {
+                std::rethrow_exception(e);
+            }
+        }
+        return;
+    }
     std::vector<std::thread> pool;
     std::size_t started = 1;
     try {
@@ -96,6 +156,17 @@ inline bool parallelChunks(std::size_t count, std::size_t chunk, int threads, co
     };
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), chunks) - 1;
+    if (Workers* workers = Workers::current();
+        workers != nullptr && helpers > 0 && workers->helpers() >= helpers) {
+        const std::function<void(std::size_t)> job = [&](std::size_t) { take(false); };
+        workers->start(helpers, job);
+        take(true);
+        workers->done();
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        return !stopped;
+    }
     std::vector<std::thread> pool;
     try {
         pool.reserve(helpers);

@@ -12,6 +12,7 @@
 #include "log.h"
 #include "meteo.h"
 #include "meteo_cache.h"
+#include "parallel.h"
 #include "paths.h"
 #include "results.h"
 #include "text.h"
@@ -268,6 +269,7 @@ int32_t runSteps(const std::string& inputDir, const std::string& outputDir, RunL
     if (!removeEarlier(resultsPath, "resultatenbestand", log)) {
         return kCannotWrite;
     }
+    const Workers workers(threadCount());
     RunData data;
     if (const int32_t rc = readRun(inputDir, outputDir, true, data, log); rc != kOk) {
         return rc;
@@ -298,6 +300,7 @@ int32_t gridSteps(const std::string& inputDir, const std::string& outputDir, con
         log.error(why);
         return kOutOfRange;
     }
+    const Workers workers(threadCount());
     RunData data;
     if (const int32_t rc = readRun(inputDir, outputDir, false, data, log); rc != kOk) {
         return rc;
