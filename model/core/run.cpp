@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -108,13 +109,11 @@ int32_t computeWeather(std::string_view bytes, const std::string& used, const Pe
     if (series.validCount * 100 < period.hourCount() * kMinValidPercent) {
         return kOk;  // refused by the caller; the hours are not needed
     }
-    const auto allStates = hourStates(series, z0, threads);
-    weather.states.reserve(static_cast<std::size_t>(series.validCount));
-    for (const auto& s : allStates) {
-        if (s.valid) {
-            weather.states.push_back(s);
-        }
-    }
+    // The valid hours, in order, in the memory of all of them: no second copy.
+    weather.states = hourStates(series, z0, threads);
+    weather.states.erase(std::remove_if(weather.states.begin(), weather.states.end(),
+                                        [](const HourState& s) { return !s.valid; }),
+                         weather.states.end());
     return kOk;
 }
 
