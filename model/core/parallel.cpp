@@ -27,7 +27,7 @@ namespace {
 thread_local Workers* tCurrent = nullptr;
 
 // How long a helper waits busily for the next part before it sleeps, and how often it looks.
-constexpr auto kBusyWait = std::chrono::milliseconds(5);
+constexpr auto kBusyWait = std::chrono::milliseconds(1);
 
 void relax() {
 #if defined(__SSE2__)
