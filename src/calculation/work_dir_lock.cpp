@@ -1,5 +1,6 @@
 #include "calculation/work_dir_lock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -12,6 +13,9 @@ namespace {
 
 // Short waits, so that a lock given back is taken soon after.
 constexpr int kPollMs = 50;
+// A lock file is made first and its holder written into it right after; one that names no holder
+// and is older than this was left by a process that ended in between (killed, crashed).
+constexpr qint64 kUnnamedMs = 2000;
 
 }  // namespace
 
@@ -45,6 +49,16 @@ WorkDirLock::Outcome WorkDirLock::acquire(int waitMs, const std::function<void()
                               ? QStringLiteral("Access Denied")
                               : QStringLiteral("Path Not Found");
             return Outcome::Failed;
+        }
+        // Locks do not age here, and a lock file without its holder would therefore never be
+        // taken over: it is once it is older than a holder takes to write itself into it. The
+        // removal fails while a process still holds the file.
+        qint64 pid = 0;
+        QString host, app;
+        if (!m_file->getLockInfo(&pid, &host, &app) &&
+            QFileInfo(m_path).lastModified().msecsTo(QDateTime::currentDateTime()) > kUnnamedMs &&
+            m_file->removeStaleLockFile()) {
+            continue;
         }
         const qint64 left = waitMs - timer.elapsed();
         if (left <= 0) {

@@ -6,7 +6,9 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -412,6 +414,36 @@ TEST_F(Berekenen, AnotherCalculationKeepsTheWorkingDirectories) {
     EXPECT_TRUE(state.saveEnabled);
     EXPECT_FALSE(QFile::exists(paths.inputDir + calculation::WorkDirLock::kFileName))
         << "given back after the results were read";
+}
+
+// A lock file that names no holder (its maker was killed between making it and writing itself
+// into it, or it holds rubbish) is taken over once it is older than a maker takes to write it;
+// a fresh one is waited for, as its maker may be writing it still.
+TEST_F(Berekenen, ALockFileWithoutItsHolderIsTakenOverOnceOld) {
+    const QString lockPath = paths.inputDir + calculation::WorkDirLock::kFileName;
+    for (const QByteArray& contents : {QByteArray(), QByteArray("rommel\n")}) {
+        QFile file(lockPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        {
+            calculation::WorkDirLock lock(paths.inputDir);
+            EXPECT_EQ(lock.acquire(300), calculation::WorkDirLock::Outcome::Busy)
+                << contents.toStdString();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        calculation::WorkDirLock lock(paths.inputDir);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(lock.acquire(5000), calculation::WorkDirLock::Outcome::Locked)
+            << contents.toStdString();
+        EXPECT_LT(timer.elapsed(), 1000) << contents.toStdString();
+        lock.release();
+        EXPECT_FALSE(QFile::exists(lockPath));
+    }
 }
 
 TEST_F(Berekenen, WithoutAModelLibraryNothingRunsAndSavingIsOff) {
