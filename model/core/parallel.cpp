@@ -88,6 +88,7 @@ Workers* Workers::current() {
 }
 
 void Workers::start(std::size_t count, const std::function<void(std::size_t)>& job) {
+    m_busy = true;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_job = &job;
@@ -107,6 +108,7 @@ void Workers::done() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_job = nullptr;
     m_count = 0;
+    m_busy = false;
 }
 
 void Workers::serve(std::size_t index) {

@@ -35,6 +35,9 @@ public:
     [[nodiscard]] static Workers* current();
     // Threads besides the calling one.
     [[nodiscard]] std::size_t helpers() const { return m_threads.size(); }
+    // Whether they serve a part now: a parallel function called within a part (nested) starts
+    // threads of its own.
+    [[nodiscard]] bool busy() const { return m_busy; }
     // Runs job(1) .. job(count) on `count` of the helpers, and waits for them in done(); the job
     // catches its own exceptions.
     void start(std::size_t count, const std::function<void(std::size_t)>& job);
@@ -52,6 +55,7 @@ private:
     std::size_t m_count = 0;
     const std::function<void(std::size_t)>* m_job = nullptr;
     std::chrono::steady_clock::duration m_busyWait{};
+    bool m_busy = false;  // read and written by the thread that made the object only
     Workers* m_previous = nullptr;
 };
 
@@ -64,7 +68,7 @@ inline void parallelFor(std::size_t count, int threads, const Work& work) {
     const auto part = [&](std::size_t t) { work(count * t / parts, count * (t + 1) / parts); };
     std::vector<std::exception_ptr> errors(parts);
     if (Workers* workers = Workers::current();
-        workers != nullptr && parts > 1 && workers->helpers() >= parts - 1) {
+        workers != nullptr && !workers->busy() && parts > 1 && workers->helpers() >= parts - 1) {
         const std::function<void(std::size_t)> job = [&](std::size_t t) {
             try {
                 part(t);
@@ -157,7 +161,7 @@ inline bool parallelChunks(std::size_t count, std::size_t chunk, int threads, co
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), chunks) - 1;
     if (Workers* workers = Workers::current();
-        workers != nullptr && helpers > 0 && workers->helpers() >= helpers) {
+        workers != nullptr && !workers->busy() && helpers > 0 && workers->helpers() >= helpers) {
         const std::function<void(std::size_t)> job = [&](std::size_t) { take(false); };
         workers->start(helpers, job);
         take(true);

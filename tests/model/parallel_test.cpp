@@ -64,6 +64,27 @@ TEST(Parallel, InnerWorkersThenTheOuterOnesAgain) {
     expectEachIndexOnce(2, 20);
 }
 
+// A parallel function called within a part of another one (on the calling thread, which the
+// workers serve) starts threads of its own: every index is still done once.
+TEST(Parallel, NestedWithinAPart) {
+    const Workers workers(2);
+    constexpr std::size_t kOuter = 8, kInner = 1000;
+    std::vector<std::atomic<int>> visits(kOuter * kInner);
+    parallelFor(kOuter, 2, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t o = begin; o < end; ++o) {
+            parallelFor(kInner, 2, [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    visits[o * kInner + i].fetch_add(1);
+                }
+            });
+        }
+    });
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        ASSERT_EQ(visits[i].load(), 1) << i;
+    }
+    expectEachIndexOnce(2, 5);
+}
+
 // The first exception of any part reaches the caller; the workers serve the next parts as before.
 TEST(Parallel, AnExceptionOfAPartReachesTheCaller) {
     for (const bool withWorkers : {false, true}) {
