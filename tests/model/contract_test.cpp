@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 #include <iostream>
 
@@ -115,6 +118,62 @@ TEST_F(Contract, SameResultsForAnyNumberOfThreads) {
         }
         EXPECT_EQ(results(), first) << threads << " threads";
     }
+}
+
+// Five years of hours, twelve emission points with and without buildings and sixty houses all
+// around: the weather is read in parts, hashed in blocks, and the loop and the percentiles are
+// shared among the run's threads. The results file is the same to the byte for any number of
+// threads, with the weather read and with it from the cache.
+TEST_F(Contract, SameResultsForAnyNumberOfThreadsOverFiveYears) {
+    const EnvGuard noData("ZIVIRARE_DATA", nullptr);
+    param = {"C:\\Model\\Input\\mixeindhoven9599.dat",
+             "1995",
+             "1",
+             "1",
+             "1",
+             "1999",
+             "12",
+             "31",
+             "24",
+             "5000",
+             "0.18",
+             "20"};
+    bronnen = {kBronnenTitle, kBronnenHeader};
+    for (int i = 0; i < 12; ++i) {
+        bronnen.push_back(std::to_string(i + 1) + " EP" + std::to_string(i + 1) +
+                          std::string(i < 9 ? 18 : 17, ' ') + std::to_string(155000 + 30 * i) +
+                          " " + std::to_string(463000 + 20 * (i % 4)) + " " +
+                          std::to_string(4 + i % 9) + " " + std::to_string(i % 3 == 0 ? 0 : 5) +
+                          " 0.5 " + std::to_string(1 + i % 5) + " " +
+                          std::to_string(3000 + 1000 * i));
+    }
+    ggl = {kGglHeader};
+    for (int j = 0; j < 60; ++j) {
+        const double angle = j * 0.9, radius = 80.0 + 40.0 * j;
+        ggl.push_back(std::to_string(20 + j) + " Woning " + std::to_string(j + 1) +
+                      std::string(j < 9 ? 13 : 12, ' ') +
+                      std::to_string(static_cast<int>(155150 + radius * std::cos(angle))) + " " +
+                      std::to_string(static_cast<int>(463030 + radius * std::sin(angle))) + " 2");
+    }
+    writeInputs();
+    std::string first;
+    for (const char* cache : {"uit", "aan"}) {
+        const EnvGuard cacheEnv("ZIVIRARE_METEO_CACHE", cache);
+        for (const char* threads : {"1", "2", "3", "7"}) {
+            const EnvGuard env("ZIVIRARE_THREADS", threads);
+            ASSERT_EQ(ping(), 0) << log();
+            if (first.empty()) {
+                first = results();
+                const auto rows = programResults(first);
+                ASSERT_EQ(rows.size(), 60u);
+                EXPECT_GT(std::count_if(rows.begin(), rows.end(),
+                                        [](const auto& row) { return row.load > 0.0; }),
+                          50);
+            }
+            EXPECT_EQ(results(), first) << threads << " threads, cache " << cache;
+        }
+    }
+    EXPECT_NE(log().find("Meteo uit de cache"), std::string::npos) << log();
 }
 
 TEST_F(Contract, CompanyWithoutPointsOrLocations) {
