@@ -15,6 +15,23 @@ namespace {
 
 using namespace model_test;
 
+// "Param.dat" for the synthetic Eindhoven years 1995-1999, named as the program names it in its
+// own Input directory (not there, so the library's data folder has it).
+std::vector<std::string> fiveSyntheticYears() {
+    return {"C:\\Model\\Input\\mixeindhoven9599.dat",
+            "1995",
+            "1",
+            "1",
+            "1",
+            "1999",
+            "12",
+            "31",
+            "24",
+            "5000",
+            "0.18",
+            "20"};
+}
+
 class Contract : public ::testing::Test {
 public:
     void SetUp() override {
@@ -126,18 +143,7 @@ TEST_F(Contract, SameResultsForAnyNumberOfThreads) {
 // threads, with the weather read and with it from the cache.
 TEST_F(Contract, SameResultsForAnyNumberOfThreadsOverFiveYears) {
     const EnvGuard noData("ZIVIRARE_DATA", nullptr);
-    param = {"C:\\Model\\Input\\mixeindhoven9599.dat",
-             "1995",
-             "1",
-             "1",
-             "1",
-             "1999",
-             "12",
-             "31",
-             "24",
-             "5000",
-             "0.18",
-             "20"};
+    param = fiveSyntheticYears();
     bronnen = {kBronnenTitle, kBronnenHeader};
     for (int i = 0; i < 12; ++i) {
         bronnen.push_back(std::to_string(i + 1) + " EP" + std::to_string(i + 1) +
@@ -356,18 +362,7 @@ TEST_F(Contract, WrongArgumentTouchesNothing) {
 // 12,000 ouE/s, with houses 100, 300 and 1000 m to the north-east.
 TEST_F(Contract, SanityRunOnTheSyntheticEindhovenYears) {
     const EnvGuard noData("ZIVIRARE_DATA", nullptr);
-    param = {"C:\\Model\\Input\\mixeindhoven9599.dat",
-             "1995",
-             "1",
-             "1",
-             "1",
-             "1999",
-             "12",
-             "31",
-             "24",
-             "5000",
-             "0.18",
-             "20"};
+    param = fiveSyntheticYears();
     bronnen.resize(3);
     ggl = {kGglHeader, "2 Woning 100 m         155071 463071 2",
            "3 Woning 300 m         155212 463212 2", "4 Woning 1000 m        155707 463707 2"};
