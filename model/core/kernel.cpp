@@ -383,27 +383,6 @@ simd::PlumeParams paramsOf(const Prepared& w, std::size_t s, const HourF& h, con
     return f;
 }
 
-// Sets flush-to-zero for the lifetime of the object, so that tiny reflection terms cost nothing.
-class FlushDenormals {
-public:
-    FlushDenormals() {
-#if defined(__SSE2__)
-        m_saved = _mm_getcsr();
-        _mm_setcsr(m_saved | 0x8040u);  // FTZ and DAZ
-#endif
-    }
-    ~FlushDenormals() {
-#if defined(__SSE2__)
-        _mm_setcsr(m_saved);
-#endif
-    }
-    FlushDenormals(const FlushDenormals&) = delete;
-    FlushDenormals& operator=(const FlushDenormals&) = delete;
-
-private:
-    unsigned m_saved = 0;
-};
-
 // Hours per chunk that a thread takes at a time.
 constexpr std::size_t kHourChunk = 256;
 // Room for the concentrations of a few hours at a time in a thread (64 kB).
@@ -459,7 +438,7 @@ public:
         return parallelChunks(
             hours, kHourChunk, threads,
             [&](std::size_t begin, std::size_t end) {
-                const FlushDenormals flush;
+                const simd::FlushDenormals flush;
                 // What the chunk's hours give each emission point, computed here rather than for
                 // the whole run up front: in the thread that uses it, while it is in the cache.
                 std::vector<HourF> hourly(end - begin);
@@ -546,6 +525,19 @@ private:
 };
 
 }  // namespace
+
+simd::FlushDenormals::FlushDenormals() {
+#if defined(__SSE2__)
+    m_saved = _mm_getcsr();
+    _mm_setcsr(m_saved | 0x8040u);  // FTZ and DAZ
+#endif
+}
+
+simd::FlushDenormals::~FlushDenormals() {
+#if defined(__SSE2__)
+    _mm_setcsr(m_saved);
+#endif
+}
 
 const char* loopVariantName(LoopVariant variant) {
     return functionsFor(variant).name;

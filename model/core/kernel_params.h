@@ -7,6 +7,20 @@
 
 namespace zivirare::simd {
 
+// Denormals flushed to zero, and read as zero, for the lifetime of the object, as the loop runs:
+// tiny reflection terms then cost nothing. Defined out of line, in code built for any processor,
+// so that the variants of the loop built for wider vectors share no inline copy of it.
+class FlushDenormals {
+public:
+    FlushDenormals();
+    ~FlushDenormals();
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    unsigned m_saved = 0;
+};
+
 // Receptors per group: one group is evaluated at once, sixteen lanes of single precision.
 inline constexpr std::size_t kWidth = 16;
 // Groups per word of the visibility mask.

@@ -403,28 +403,8 @@ inline const Functions kFunctions = {
 #undef ZIVIRARE_LID_VARIANTS
 
 // The loop runs with denormals flushed to zero (and read as zero); so do the probes.
-class FlushDenormalsHere {
-public:
-    FlushDenormalsHere() {
-#if defined(__SSE2__)
-        m_saved = _mm_getcsr();
-        _mm_setcsr(m_saved | 0x8040u);
-#endif
-    }
-    ~FlushDenormalsHere() {
-#if defined(__SSE2__)
-        _mm_setcsr(m_saved);
-#endif
-    }
-    FlushDenormalsHere(const FlushDenormalsHere&) = delete;
-    FlushDenormalsHere& operator=(const FlushDenormalsHere&) = delete;
-
-private:
-    unsigned m_saved = 0;
-};
-
 inline float probeExp2(float t) {
-    const FlushDenormalsHere flush;
+    const FlushDenormals flush;
     return exp2F(splat(t))[0];
 }
 inline float probeLog2(float x) {
